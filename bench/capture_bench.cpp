@@ -1,0 +1,105 @@
+// Cost of counting one MIDI message, against the least work that classifies the same stream.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "RatioReporter.h"
+#include "capture/VelocityTally.h"
+
+namespace {
+
+constexpr int StreamLength = 8192;
+
+// What a player sends: note ons across the velocities, note offs of both kinds, some controllers.
+const std::vector<std::uint32_t>& Stream()
+{
+    static const std::vector<std::uint32_t> stream = [] {
+        std::mt19937 random(42);
+        std::uniform_int_distribution<int> percent(0, 99), velocity(1, 127), key(36, 96), channel(0, 15);
+        std::vector<std::uint32_t> messages;
+        for (int i = 0; i < StreamLength; ++i) {
+            const int p = percent(random);
+            const std::uint32_t ch = static_cast<std::uint32_t>(channel(random));
+            const std::uint32_t k = static_cast<std::uint32_t>(key(random)) << 8;
+            if (p < 45)
+                messages.push_back(0x90 | ch | k | static_cast<std::uint32_t>(velocity(random)) << 16);
+            else if (p < 65)
+                messages.push_back(0x80 | ch | k | 0x40u << 16);
+            else if (p < 85)
+                messages.push_back(0x90 | ch | k);
+            else
+                messages.push_back(0xB0 | ch | 0x07u << 8 | static_cast<std::uint32_t>(velocity(random)) << 16);
+        }
+        return messages;
+    }();
+    return stream;
+}
+
+// The same classification and caps with plain words: no atomics, no ordering.
+struct PlainTally {
+    std::uint32_t hits[128];
+    std::uint32_t notesOn, notesOff, lastVelocity;
+    bool changed;
+
+    void Record(std::uint32_t message)
+    {
+        const std::uint32_t kind = message & 0xF0;
+        if (kind == 0x90) {
+            const std::uint32_t v = (message >> 16) & 0xFF;
+            if (v > 127)
+                return;
+            if (v != 0)
+                lastVelocity = v;
+            if (hits[v] < 10000) {
+                ++hits[v];
+                std::uint32_t& total = v != 0 ? notesOn : notesOff;
+                if (total < 10000)
+                    ++total;
+            }
+            changed = true;
+        } else if (kind == 0x80) {
+            if (hits[0] < 10000) {
+                ++hits[0];
+                if (notesOff < 10000)
+                    ++notesOff;
+            }
+            changed = true;
+        }
+    }
+};
+
+void BM_RecordShortMessage(benchmark::State& state)
+{
+    const auto& stream = Stream();
+    for (auto _ : state) {
+        ClearVelocityData();
+        for (std::uint32_t message : stream)
+            RecordShortMessage(message);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * StreamLength);
+}
+BENCHMARK(BM_RecordShortMessage);
+
+void BM_PlainIncrementBaseline(benchmark::State& state)
+{
+    const auto& stream = Stream();
+    static PlainTally tally;
+    for (auto _ : state) {
+        tally = PlainTally{};
+        benchmark::DoNotOptimize(&tally);
+        for (std::uint32_t message : stream) {
+            tally.Record(message);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * StreamLength);
+}
+BENCHMARK(BM_PlainIncrementBaseline);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv, {{"BM_RecordShortMessage", "BM_PlainIncrementBaseline"}});
+}

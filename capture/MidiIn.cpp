@@ -1,0 +1,109 @@
+#include "capture/MidiIn.h"
+
+#include <chrono>
+#include <cstring>
+
+using namespace platform;
+
+MidiInDeviceEntry midiInDevices[MaxMidiInDevices];
+std::uint32_t midiInDeviceCount = 0;
+std::int32_t selectedMidiIn = -1;
+char LongMessageBuffer[LongMessageBufferSize];
+MidiInBufferHeader LongMessageHeader;
+
+namespace {
+
+MidiInHandle midiInHandle = nullptr;
+bool midiInOpen = false;
+
+// A close that the service keeps refusing is given up after this long; the port then stays
+// open, because its callback may still run.
+constexpr auto CloseRetryLimit = std::chrono::seconds(1);
+
+}  // namespace
+
+int ScanMidiInDevices()
+{
+    for (auto& entry : midiInDevices) {
+        entry.manufacturerId = 0;
+        entry.productId = 0;
+        entry.name[0] = '\0';
+    }
+
+    midiInDeviceCount = MidiInDeviceCount();
+    if (midiInDeviceCount == 0)
+        return -1;
+
+    int i = 0;
+    while (static_cast<std::uint32_t>(i) < midiInDeviceCount && i < MaxMidiInDevices) {
+        MidiInCaps caps;
+        if (MidiInGetCaps(static_cast<unsigned>(i), caps) != MidiOk)
+            break;
+        midiInDevices[i].manufacturerId = caps.manufacturerId;
+        midiInDevices[i].productId = caps.productId;
+        std::memcpy(midiInDevices[i].name, caps.name, sizeof caps.name);
+        midiInDevices[i].name[sizeof caps.name - 1] = '\0';
+        ++i;
+    }
+    return i;
+}
+
+int ListMidiInDevices()
+{
+    if (MidiInIsOpen())
+        return 0;
+    const int filled = ScanMidiInDevices();
+    selectedMidiIn = -1;
+    return filled < 0 ? 0 : filled;
+}
+
+bool MidiInIsOpen() { return midiInOpen; }
+
+int OpenMidiIn()
+{
+    midiInHandle = nullptr;
+    if (MidiInOpen(midiInHandle, static_cast<unsigned>(selectedMidiIn), MidiInProc, 0) != MidiOk) {
+        midiInHandle = nullptr;
+        return -1;
+    }
+
+    std::memset(LongMessageBuffer, 0, sizeof LongMessageBuffer);
+    LongMessageHeader.data = LongMessageBuffer;
+    LongMessageHeader.bufferLength = sizeof LongMessageBuffer;
+    LongMessageHeader.flags = 0;
+
+    if (MidiInPrepareBuffer(midiInHandle, LongMessageHeader) != MidiOk) {
+        MidiInClose(midiInHandle);
+        midiInHandle = nullptr;
+        return -2;
+    }
+    MidiInAddBuffer(midiInHandle, LongMessageHeader);
+    MidiInStart(midiInHandle);
+
+    midiInOpen = true;
+    return 0;
+}
+
+void CloseMidiIn()
+{
+    if (midiInHandle != nullptr) {
+        MidiInStop(midiInHandle);
+        MidiInReset(midiInHandle);
+        MidiInUnprepareBuffer(midiInHandle, LongMessageHeader);
+
+        const auto giveUpAt = std::chrono::steady_clock::now() + CloseRetryLimit;
+        while (MidiInClose(midiInHandle) != MidiOk) {
+            if (std::chrono::steady_clock::now() >= giveUpAt)
+                return;
+            SleepMilliseconds(1);
+        }
+        midiInHandle = nullptr;
+    }
+    midiInOpen = false;
+}
+
+void MidiInProc(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t)
+{
+    if (message == MIM_DATA)
+        RecordShortMessage(static_cast<std::uint32_t>(param1));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The MidiIn module: the velocity tally and the one MIDI input port that feeds it.
+// Scan, open and close run on the interface thread; the capture callback runs on the
+// MIDI service's input thread and touches nothing but the tally.
+
+#include <cstdint>
+
+#include "capture/VelocityTally.h"
+#include "platform/MidiInService.h"
+
+inline constexpr int MaxMidiInDevices = 10;
+
+struct MidiInDeviceEntry {
+    std::uint16_t manufacturerId;
+    std::uint16_t productId;
+    char name[platform::MidiInNameSize];  // UTF-8, NUL-terminated; empty when unreadable
+};
+
+// Entry i describes device number i of the last scan.
+extern MidiInDeviceEntry midiInDevices[MaxMidiInDevices];
+// Number of input devices the system reported at the last scan (may exceed the table).
+extern std::uint32_t midiInDeviceCount;
+// Device number to open; -1 when none is chosen. Reset by every list.
+extern std::int32_t selectedMidiIn;
+
+// Buffer for system-exclusive input and the header that describes it; queued at open.
+inline constexpr int LongMessageBufferSize = 1024;
+extern char LongMessageBuffer[LongMessageBufferSize];
+extern platform::MidiInBufferHeader LongMessageHeader;
+
+// Fills the device table; returns the number of entries filled, or -1 when there is no device.
+// Stops at the first device whose capabilities cannot be read.
+int ScanMidiInDevices();
+// Scans unless the port is open and resets selectedMidiIn; returns the entries filled (0 if none).
+int ListMidiInDevices();
+// Whether a device is open.
+bool MidiInIsOpen();
+// Opens device selectedMidiIn and starts input: 0, or -1 when the device cannot be opened,
+// -2 when its buffer cannot be prepared. Only while closed and with a device chosen.
+int OpenMidiIn();
+// Stops and closes the open device, if any; afterwards no note is counted.
+void CloseMidiIn();
+// The capture callback; called by the MIDI service on its input thread, never by the program.
+void MidiInProc(platform::MidiInHandle device, std::uint32_t message, std::uintptr_t instance,
+                std::uintptr_t param1, std::uintptr_t param2);

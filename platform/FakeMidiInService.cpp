@@ -1,0 +1,238 @@
+#include "platform/FakeMidiInService.h"
+
+#include <cstring>
+
+namespace platform {
+
+FakeMidiInService::FakeMidiInService() : deliveryThread_([this] { Deliver(); }) {}
+
+FakeMidiInService::~FakeMidiInService()
+{
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    deliveryThread_.join();
+}
+
+void FakeMidiInService::SetDevices(std::vector<Device> devices)
+{
+    std::lock_guard lock(mutex_);
+    devices_ = std::move(devices);
+}
+
+void FakeMidiInService::RefuseOpens(int n)
+{
+    std::lock_guard lock(mutex_);
+    refuseOpens_ = n;
+}
+
+void FakeMidiInService::RefusePrepares(int n)
+{
+    std::lock_guard lock(mutex_);
+    refusePrepares_ = n;
+}
+
+void FakeMidiInService::RefuseCloses(int n)
+{
+    std::lock_guard lock(mutex_);
+    refuseCloses_ = n;
+}
+
+void FakeMidiInService::Send(const std::vector<std::uint32_t>& messages)
+{
+    {
+        std::lock_guard lock(mutex_);
+        queue_.insert(queue_.end(), messages.begin(), messages.end());
+    }
+    changed_.notify_all();
+}
+
+void FakeMidiInService::WaitUntilDelivered()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && !delivering_; });
+}
+
+std::vector<std::string> FakeMidiInService::Calls() const
+{
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void FakeMidiInService::ForgetCalls()
+{
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+}
+
+bool FakeMidiInService::DeviceIsOpen() const
+{
+    std::lock_guard lock(mutex_);
+    return handle_ != nullptr;
+}
+
+unsigned FakeMidiInService::OpenedDevice() const
+{
+    std::lock_guard lock(mutex_);
+    return openedDevice_;
+}
+
+void FakeMidiInService::Record(std::string call) { calls_.push_back(std::move(call)); }
+
+MidiResult FakeMidiInService::CheckHandle(MidiInHandle handle) const
+{
+    return handle != nullptr && handle == handle_ ? MidiOk : MidiInvalidHandle;
+}
+
+unsigned FakeMidiInService::DeviceCount()
+{
+    std::lock_guard lock(mutex_);
+    Record("count");
+    return static_cast<unsigned>(devices_.size());
+}
+
+MidiResult FakeMidiInService::GetCaps(unsigned device, MidiInCaps& caps)
+{
+    std::lock_guard lock(mutex_);
+    Record("caps " + std::to_string(device));
+    if (device >= devices_.size())
+        return MidiBadDevice;
+    if (!devices_[device].readable)
+        return MidiNotAvailable;
+    caps.manufacturerId = 0xFF;
+    caps.productId = static_cast<std::uint16_t>(device);
+    std::memset(caps.name, 0, sizeof caps.name);
+    std::strncpy(caps.name, devices_[device].name.c_str(), sizeof caps.name - 1);
+    return MidiOk;
+}
+
+MidiResult FakeMidiInService::Open(MidiInHandle& handle, unsigned device, MidiInCallback callback,
+                                   std::uintptr_t instance)
+{
+    std::scoped_lock lock(callbackMutex_, mutex_);
+    Record("open " + std::to_string(device));
+    if (device >= devices_.size() || handle_ != nullptr)
+        return MidiBadDevice;
+    if (refuseOpens_ > 0) {
+        --refuseOpens_;
+        return MidiNotAvailable;
+    }
+    // Any unique non-null address serves as the handle.
+    handle_ = reinterpret_cast<MidiInHandle>(this);
+    callback_ = callback;
+    instance_ = instance;
+    openedDevice_ = device;
+    started_ = false;
+    handle = handle_;
+    return MidiOk;
+}
+
+MidiResult FakeMidiInService::PrepareBuffer(MidiInHandle handle, MidiInBufferHeader&)
+{
+    std::lock_guard lock(mutex_);
+    Record("prepare");
+    if (refusePrepares_ > 0) {
+        --refusePrepares_;
+        return MidiNotAvailable;
+    }
+    return CheckHandle(handle);
+}
+
+MidiResult FakeMidiInService::UnprepareBuffer(MidiInHandle handle, MidiInBufferHeader&)
+{
+    std::lock_guard lock(mutex_);
+    Record("unprepare");
+    return CheckHandle(handle);
+}
+
+MidiResult FakeMidiInService::AddBuffer(MidiInHandle handle, MidiInBufferHeader&)
+{
+    std::lock_guard lock(mutex_);
+    Record("add buffer");
+    return CheckHandle(handle);
+}
+
+MidiResult FakeMidiInService::Start(MidiInHandle handle)
+{
+    std::lock_guard lock(mutex_);
+    Record("start");
+    if (CheckHandle(handle) != MidiOk)
+        return MidiInvalidHandle;
+    started_ = true;
+    return MidiOk;
+}
+
+MidiResult FakeMidiInService::Stop(MidiInHandle handle)
+{
+    std::scoped_lock lock(callbackMutex_, mutex_);
+    Record("stop");
+    if (CheckHandle(handle) != MidiOk)
+        return MidiInvalidHandle;
+    started_ = false;
+    return MidiOk;
+}
+
+MidiResult FakeMidiInService::Reset(MidiInHandle handle)
+{
+    std::scoped_lock lock(callbackMutex_, mutex_);
+    Record("reset");
+    if (CheckHandle(handle) != MidiOk)
+        return MidiInvalidHandle;
+    started_ = false;
+    return MidiOk;
+}
+
+MidiResult FakeMidiInService::Close(MidiInHandle handle)
+{
+    std::scoped_lock lock(callbackMutex_, mutex_);
+    Record("close");
+    if (CheckHandle(handle) != MidiOk)
+        return MidiInvalidHandle;
+    if (refuseCloses_ > 0) {
+        --refuseCloses_;
+        return MidiStillPlaying;
+    }
+    handle_ = nullptr;
+    callback_ = nullptr;
+    started_ = false;
+    return MidiOk;
+}
+
+void FakeMidiInService::Deliver()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+        if (quit_)
+            return;
+        const std::uint32_t message = queue_.front();
+        queue_.pop_front();
+        delivering_ = true;
+        lock.unlock();
+        {
+            // Stop, reset and close take this lock too, so none of them returns while a
+            // callback runs, and none runs after them.
+            std::lock_guard callbackLock(callbackMutex_);
+            MidiInHandle handle;
+            MidiInCallback callback;
+            std::uintptr_t instance;
+            bool started;
+            {
+                std::lock_guard stateLock(mutex_);
+                handle = handle_;
+                callback = callback_;
+                instance = instance_;
+                started = started_;
+            }
+            if (started && callback != nullptr)
+                callback(handle, MIM_DATA, instance, message, 0);
+        }
+        lock.lock();
+        delivering_ = false;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace platform

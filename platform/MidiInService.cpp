@@ -1,0 +1,54 @@
+#include "platform/MidiInService.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/RtMidiInService.h"
+
+namespace platform {
+namespace {
+
+MidiInService* activeService = nullptr;
+
+MidiInService& Service()
+{
+    if (activeService == nullptr) {
+        static RtMidiInService systemService;
+        activeService = &systemService;
+    }
+    return *activeService;
+}
+
+}  // namespace
+
+void UseMidiInService(MidiInService* service) { activeService = service; }
+
+unsigned MidiInDeviceCount() { return Service().DeviceCount(); }
+MidiResult MidiInGetCaps(unsigned device, MidiInCaps& caps) { return Service().GetCaps(device, caps); }
+MidiResult MidiInOpen(MidiInHandle& handle, unsigned device, MidiInCallback callback, std::uintptr_t instance)
+{
+    return Service().Open(handle, device, callback, instance);
+}
+MidiResult MidiInPrepareBuffer(MidiInHandle handle, MidiInBufferHeader& header)
+{
+    return Service().PrepareBuffer(handle, header);
+}
+MidiResult MidiInUnprepareBuffer(MidiInHandle handle, MidiInBufferHeader& header)
+{
+    return Service().UnprepareBuffer(handle, header);
+}
+MidiResult MidiInAddBuffer(MidiInHandle handle, MidiInBufferHeader& header)
+{
+    return Service().AddBuffer(handle, header);
+}
+MidiResult MidiInStart(MidiInHandle handle) { return Service().Start(handle); }
+MidiResult MidiInStop(MidiInHandle handle) { return Service().Stop(handle); }
+MidiResult MidiInReset(MidiInHandle handle) { return Service().Reset(handle); }
+MidiResult MidiInClose(MidiInHandle handle) { return Service().Close(handle); }
+
+void SleepMilliseconds(unsigned milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+// Our stand-in for the operating system's MIDI input service: a handful of free functions
+// that the capture module calls, forwarded to the service in use. The system service
+// (ALSA sequencer or JACK, through RtMidi) is used unless a test installs another.
+//
+// Results are 0 on success and non-zero on failure. Everything runs on the interface thread
+// except the input callback, which runs on a thread of the service.
+namespace platform {
+
+// An open input device; null when none.
+struct MidiInDevice;
+using MidiInHandle = MidiInDevice*;
+
+using MidiResult = std::uint32_t;
+inline constexpr MidiResult MidiOk = 0;
+inline constexpr MidiResult MidiBadDevice = 2;      // no such device, or it has gone
+inline constexpr MidiResult MidiNotAvailable = 4;   // the service refused or failed
+inline constexpr MidiResult MidiInvalidHandle = 5;
+inline constexpr MidiResult MidiStillPlaying = 65;  // close refused for now: call again later
+
+// What the input callback is told.
+inline constexpr std::uint32_t MIM_OPEN = 0x3C1;
+inline constexpr std::uint32_t MIM_CLOSE = 0x3C2;
+inline constexpr std::uint32_t MIM_DATA = 0x3C3;       // param1: packed short message
+inline constexpr std::uint32_t MIM_LONGDATA = 0x3C4;
+inline constexpr std::uint32_t MIM_ERROR = 0x3C5;
+inline constexpr std::uint32_t MIM_LONGERROR = 0x3C6;
+inline constexpr std::uint32_t MIM_MOREDATA = 0x3CC;
+
+// Called on the service's input thread from open until close has returned.
+using MidiInCallback = void (*)(MidiInHandle device, std::uint32_t message, std::uintptr_t instance,
+                                std::uintptr_t param1, std::uintptr_t param2);
+
+inline constexpr int MidiInNameSize = 32;
+
+struct MidiInCaps {
+    std::uint16_t manufacturerId;
+    std::uint16_t productId;
+    char name[MidiInNameSize];  // UTF-8, NUL-terminated
+};
+
+// Describes a buffer for system-exclusive input.
+struct MidiInBufferHeader {
+    char* data;
+    std::uint32_t bufferLength;
+    std::uint32_t flags;
+};
+
+// Number of input devices now; device numbers run from 0 to count - 1.
+unsigned MidiInDeviceCount();
+// Capabilities of a device numbered by the last count.
+MidiResult MidiInGetCaps(unsigned device, MidiInCaps& caps);
+// Opens a device numbered by the last count; the callback receives MIM_DATA once started.
+MidiResult MidiInOpen(MidiInHandle& handle, unsigned device, MidiInCallback callback, std::uintptr_t instance);
+MidiResult MidiInPrepareBuffer(MidiInHandle handle, MidiInBufferHeader& header);
+MidiResult MidiInUnprepareBuffer(MidiInHandle handle, MidiInBufferHeader& header);
+// Queues a prepared buffer for system-exclusive input.
+MidiResult MidiInAddBuffer(MidiInHandle handle, MidiInBufferHeader& header);
+MidiResult MidiInStart(MidiInHandle handle);
+MidiResult MidiInStop(MidiInHandle handle);
+// Stops input and returns every queued buffer.
+MidiResult MidiInReset(MidiInHandle handle);
+// 0: closed, no callback runs any more. Otherwise the device is still open: call again later.
+MidiResult MidiInClose(MidiInHandle handle);
+// Pauses the calling thread.
+void SleepMilliseconds(unsigned milliseconds);
+
+// A MIDI input service. Implementations: the system's (RtMidi) and a scriptable fake for tests.
+class MidiInService {
+public:
+    virtual ~MidiInService() = default;
+    virtual unsigned DeviceCount() = 0;
+    virtual MidiResult GetCaps(unsigned device, MidiInCaps& caps) = 0;
+    virtual MidiResult Open(MidiInHandle& handle, unsigned device, MidiInCallback callback,
+                            std::uintptr_t instance) = 0;
+    virtual MidiResult PrepareBuffer(MidiInHandle handle, MidiInBufferHeader& header) = 0;
+    virtual MidiResult UnprepareBuffer(MidiInHandle handle, MidiInBufferHeader& header) = 0;
+    virtual MidiResult AddBuffer(MidiInHandle handle, MidiInBufferHeader& header) = 0;
+    virtual MidiResult Start(MidiInHandle handle) = 0;
+    virtual MidiResult Stop(MidiInHandle handle) = 0;
+    virtual MidiResult Reset(MidiInHandle handle) = 0;
+    virtual MidiResult Close(MidiInHandle handle) = 0;
+};
+
+// Makes the functions above use this service; null brings back the system's.
+// Only while no device is open.
+void UseMidiInService(MidiInService* service);
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "capture/VelocityTally.h"
+
+// Starts every test with the process's tally as the process starts: all zero.
+class TallyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearVelocityData();
+        velocityTally.lastNoteOnVelocity = 0;
+    }
+};
