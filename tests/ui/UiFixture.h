@@ -1,0 +1,157 @@
+#pragma once
+
+// Shared by the window tests: fresh windows on the fake MIDI service for every test, and a
+// way to answer modal dialogs and message boxes, which would otherwise wait for a user.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "capture/MidiIn.h"
+#include "platform/FakeMidiInService.h"
+#include "ui/Application.h"
+#include "ui/Data.h"
+#include "ui/Interface.h"
+#include "ui/Main.h"
+
+// What a message box showed.
+struct ShownMessage {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+class UiFixture : public QObject {
+public:
+    platform::FakeMidiInService fake;
+    QStringList unexpectedModals;
+
+    // Fresh windows and state; call from init().
+    void StartProgram()
+    {
+        platform::UseMidiInService(&fake);
+        fake.SetDevices({});
+        selectedMidiIn = -1;
+        velocityTally.lastNoteOnVelocity = 0;
+        unexpectedModals.clear();
+        CreateForms();
+        frmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    }
+
+    // Closes what the test left open; call from cleanup().
+    void EndProgram()
+    {
+        fake.RefuseCloses(0);
+        if (MidiInIsOpen())
+            CloseMidiIn();
+        DestroyForms();
+        platform::UseMidiInService(nullptr);
+        QVERIFY2(unexpectedModals.isEmpty(), qPrintable(unexpectedModals.join(", ")));
+    }
+
+    // Runs an action on the next modal window of type T once it is shown. A modal window that
+    // no action answers within two seconds is closed and counted as unexpected.
+    template <typename T>
+    void WhenModal(std::function<void(T*)> action)
+    {
+        auto* poll = new QTimer(this);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        poll->setInterval(5);
+        connect(poll, &QTimer::timeout, this, [this, poll, started, action] {
+            if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                action(modal);
+            } else if (started->elapsed() > 2000) {
+                poll->stop();
+                poll->deleteLater();
+                if (QWidget* other = QApplication::activeModalWidget()) {
+                    unexpectedModals << other->windowTitle();
+                    other->close();
+                } else {
+                    unexpectedModals << QStringLiteral("(expected a modal window, none came)");
+                }
+            }
+        });
+        poll->start();
+    }
+
+    // Answers the next message box with OK and returns what it showed, after the action that raises it.
+    ShownMessage AnswerMessageBox(const std::function<void()>& trigger)
+    {
+        ShownMessage shown;
+        WhenModal<QMessageBox>([&shown](QMessageBox* box) {
+            shown = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())};
+            box->button(QMessageBox::Ok)->click();
+        });
+        trigger();
+        return shown;
+    }
+
+    // The dialog's parts, found by name as a user finds them by sight.
+    static QComboBox* ComboBox1() { return InterfaceForm->findChild<QComboBox*>(QStringLiteral("ComboBox1")); }
+    static QAbstractButton* Button(const char* name) { return InterfaceForm->findChild<QAbstractButton*>(QString::fromLatin1(name)); }
+    static QAction* MenuItem(const char* name) { return frmMain->findChild<QAction*>(QString::fromLatin1(name)); }
+    static QTimer* Timer1() { return frmMain->findChild<QTimer*>(QStringLiteral("Timer1")); }
+    static QProgressBar* Gauge1() { return frmMain->findChild<QProgressBar*>(QStringLiteral("Gauge1")); }
+    static QLabel* Cell(const char* name) { return frmMain->findChild<QLabel*>(QString::fromLatin1(name)); }
+
+    // Chooses the select/open command and answers the dialog with OK on the given list entry
+    // (-1: no entry) or with Cancel.
+    enum class Answer { Ok, Cancel };
+    void ChooseInput(int entry, Answer answer = Answer::Ok)
+    {
+        WhenModal<TInterfaceForm>([entry, answer](TInterfaceForm* dialog) {
+            if (answer == Answer::Cancel) {
+                Button("btnCancel")->click();
+                return;
+            }
+            ComboBox1()->setCurrentIndex(entry);
+            if (!Button("btnOK")->isEnabled()) {
+                dialog->reject();
+                return;
+            }
+            Button("btnOK")->click();
+        });
+        MenuItem("mnuMIDIInterface")->trigger();
+    }
+
+    // Opens a device of the fake, as a user does, and checks it opened.
+    void OpenInput(int entry)
+    {
+        ChooseInput(entry);
+        QVERIFY(MidiInIsOpen());
+    }
+
+    // Sends notes through the fake's own thread and lets the display tick.
+    void Play(const std::vector<std::uint32_t>& messages)
+    {
+        fake.Send(messages);
+        fake.WaitUntilDelivered();
+    }
+};
+
+// Window tests run under the program's own application object, headless, and leave the
+// program's own handling of SIGINT and SIGTERM in place.
+#define QUORVATH_UI_TEST_MAIN(TestClass)                                     \
+    int main(int argc, char** argv)                                          \
+    {                                                                        \
+        Application application(argc, argv);                                 \
+        TestClass test;                                                      \
+        QStringList arguments = QCoreApplication::arguments();               \
+        arguments.insert(1, QStringLiteral("-nocrashhandler"));              \
+        return QTest::qExec(&test, arguments);                               \
+    }

@@ -1,0 +1,259 @@
+// The main window's commands and states, driven as a user drives them, on the fake MIDI service.
+#include <QMenu>
+#include <QStatusBar>
+#include <csignal>
+#include <stdexcept>
+
+#include "UiFixture.h"
+
+namespace {
+
+const QString NoInput = QStringLiteral("MIDI In: None (please select)");
+
+struct WindowState {
+    QString menuCaption;
+    QString panel0, panel1, panel2;
+    bool timerActive;
+};
+
+WindowState State()
+{
+    return {UiFixture::MenuItem("mnuMIDIInterface")->text(), frmMain->PanelText(0), frmMain->PanelText(1),
+            frmMain->PanelText(2), UiFixture::Timer1()->isActive()};
+}
+
+void Compare(const WindowState& actual, const WindowState& expected)
+{
+    QCOMPARE(actual.menuCaption, expected.menuCaption);
+    QCOMPARE(actual.panel0, expected.panel0);
+    QCOMPARE(actual.panel1, expected.panel1);
+    QCOMPARE(actual.panel2, expected.panel2);
+    QCOMPARE(actual.timerActive, expected.timerActive);
+}
+
+const WindowState AtStart{QStringLiteral("Select/Open MIDI IN"), NoInput, {}, {}, false};
+const WindowState OpenOnKeys{QStringLiteral("MIDI Interface (close)"), QStringLiteral("MIDI In: Keys"), {},
+                             QStringLiteral("MIDI Open"), true};
+const WindowState AfterClose{QStringLiteral("MIDI Interface (select/open)"), {}, {}, QStringLiteral("MIDI Closed"), false};
+
+}  // namespace
+
+class MainWindowTest : public UiFixture {
+    Q_OBJECT
+private slots:
+    void init() { StartProgram(); }
+    void cleanup() { EndProgram(); }
+
+    void startsWithItsDesignedWindowAndAClearedTally()
+    {
+        DestroyForms();
+        velocityTally.velocityHits[5] = 3;
+        velocityTally.totalNotesOn = 3;
+        CreateForms();
+        frmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+
+        QCOMPARE(velocityTally.velocityHits[5].load(), 0u);
+        QCOMPARE(velocityTally.totalNotesOn.load(), 0u);
+        QCOMPARE(frmMain->windowTitle(), QStringLiteral("Oxtarel Quorvath - v0.30"));
+        Compare(State(), AtStart);
+        QCOMPARE(frmMain->centralWidget()->width(), 666);
+        QCOMPARE(frmMain->centralWidget()->height() + frmMain->statusBar()->height(), 324);
+        QCOMPARE(frmMain->statusBar()->height(), 19);
+
+        auto* menu = frmMain->findChild<QMenu*>(QStringLiteral("MENU"));
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), QStringLiteral("MENU"));
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            QVERIFY(action->shortcut().isEmpty());
+        }
+        QCOMPARE(items, (QStringList{"Select/Open MIDI IN", "-", "Clear Data", "View/Save Data...", "-", "Exit"}));
+    }
+
+    void opensAndClosesThroughTheStates()
+    {
+        fake.SetDevices({{"Pads"}, {"Keys"}});
+        ChooseInput(1);
+        QVERIFY(MidiInIsOpen());
+        QCOMPARE(fake.OpenedDevice(), 1u);
+        Compare(State(), OpenOnKeys);
+
+        // Open: the same command closes at once, without the dialog (any modal would fail the test).
+        MenuItem("mnuMIDIInterface")->trigger();
+        QVERIFY(!MidiInIsOpen());
+        QVERIFY(!fake.DeviceIsOpen());
+        Compare(State(), AfterClose);
+
+        ChooseInput(1);
+        Compare(State(), OpenOnKeys);
+    }
+
+    void cancelChangesNothing()
+    {
+        fake.SetDevices({{"Keys"}});
+        ChooseInput(0, Answer::Cancel);
+        Compare(State(), AtStart);
+        QCOMPARE(selectedMidiIn, -1);
+
+        OpenInput(0);
+        MenuItem("mnuMIDIInterface")->trigger();
+        ChooseInput(0, Answer::Cancel);
+        Compare(State(), AfterClose);
+        QVERIFY(!MidiInIsOpen());
+    }
+
+    void confirmingWithoutAUsableChoiceWarns()
+    {
+        fake.SetDevices({{"Keys"}});
+        ChooseInput(0, Answer::Cancel);  // this show enables OK
+        fake.SetDevices({});
+
+        const ShownMessage shown = AnswerMessageBox([this] { ChooseInput(-1); });
+        QCOMPARE(shown.text, QStringLiteral("Interface did not respond. Deselecting."));
+        QCOMPARE(shown.title, QStringLiteral("MIDI Error!"));
+        QCOMPARE(shown.icon, QMessageBox::Warning);
+        QCOMPARE(shown.buttons, 1);
+        Compare(State(), AtStart);
+        QVERIFY(!MidiInIsOpen());
+    }
+
+    void refusedOpenReportsAndLeavesTheMenuCaption_data()
+    {
+        QTest::addColumn<bool>("afterAClose");
+        QTest::addColumn<bool>("prepareRefused");
+        QTest::newRow("open refused at start") << false << false;
+        QTest::newRow("buffer refused at start") << false << true;
+        QTest::newRow("open refused after a close") << true << false;
+    }
+    void refusedOpenReportsAndLeavesTheMenuCaption()
+    {
+        QFETCH(bool, afterAClose);
+        QFETCH(bool, prepareRefused);
+        fake.SetDevices({{"Keys"}});
+        if (afterAClose) {
+            OpenInput(0);
+            MenuItem("mnuMIDIInterface")->trigger();
+        }
+        const QString captionBefore = MenuItem("mnuMIDIInterface")->text();
+        prepareRefused ? fake.RefusePrepares(1) : fake.RefuseOpens(1);
+
+        const ShownMessage shown = AnswerMessageBox([this] { ChooseInput(0); });
+        QCOMPARE(shown.text, QStringLiteral("Unable to open MIDI In."));
+        QCOMPARE(shown.title, QStringLiteral("MIDI Error?"));
+        QCOMPARE(shown.icon, QMessageBox::NoIcon);
+        QCOMPARE(shown.buttons, 1);
+        Compare(State(), {captionBefore, {}, {}, QStringLiteral("MIDI Closed"), false});
+        QVERIFY(!MidiInIsOpen());
+    }
+
+    void countsSurviveCloseAndReopen()
+    {
+        fake.SetDevices({{"Keys"}});
+        OpenInput(0);
+        Play({0x00403C90, 0x00403C80});
+        MenuItem("mnuMIDIInterface")->trigger();
+        OpenInput(0);
+        Play({0x00403C90});
+        QCOMPARE(velocityTally.velocityHits[64].load(), 2u);
+        QCOMPARE(velocityTally.velocityHits[0].load(), 1u);
+    }
+
+    // Device names are outside text: shown literally, decoded as UTF-8.
+    void deviceNamesAreShownAsPlainText_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("MIDI In: ");
+        QTest::newRow("markup") << QByteArray("<b>Keys</b>") << QStringLiteral("MIDI In: <b>Keys</b>");
+        QTest::newRow("image") << QByteArray("<img src=x>") << QStringLiteral("MIDI In: <img src=x>");
+        QTest::newRow("utf-8") << QByteArray("Clavier \xC3\xA9t\xC3\xA9") << QStringLiteral("MIDI In: Clavier été");
+    }
+    void deviceNamesAreShownAsPlainText()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, panel);
+        fake.SetDevices({{name.toStdString()}});
+        OpenInput(0);
+        QCOMPARE(frmMain->PanelText(0), panel);
+        auto* label = frmMain->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void exitClosesAnOpenInputAndTheWindow()
+    {
+        fake.SetDevices({{"Keys"}});
+        OpenInput(0);
+        MenuItem("mnuExit")->trigger();
+        QVERIFY(!MidiInIsOpen());
+        QVERIFY(!fake.DeviceIsOpen());
+        QVERIFY(!frmMain->isVisible());
+        QCOMPARE(frmMain->PanelText(0), NoInput);
+    }
+
+    void exitWhileClosedLeavesThePanels()
+    {
+        fake.SetDevices({{"Keys"}});
+        OpenInput(0);
+        MenuItem("mnuMIDIInterface")->trigger();
+        fake.ForgetCalls();
+        MenuItem("mnuExit")->trigger();
+        QVERIFY(!frmMain->isVisible());
+        Compare(State(), AfterClose);
+        QVERIFY(fake.Calls().empty());
+    }
+
+    // Every way out closes the input first, so no callback runs into the program's end.
+    void everyWayOutClosesTheInput_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("frame's close button") << 0;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void everyWayOutClosesTheInput()
+    {
+        QFETCH(int, signal);
+        fake.SetDevices({{"Keys"}});
+        OpenInput(0);
+        signal == 0 ? static_cast<void>(frmMain->close()) : static_cast<void>(std::raise(signal));
+        QTRY_VERIFY(!frmMain->isVisible());
+        QVERIFY(!MidiInIsOpen());
+        QVERIFY(!fake.DeviceIsOpen());
+    }
+
+    void exceptionFromAHandlerIsShownAndTheProgramCarriesOn_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("std::exception") << true << QStringLiteral("device gone");
+        QTest::newRow("anything else") << false << QString();
+    }
+    void exceptionFromAHandlerIsShownAndTheProgramCarriesOn()
+    {
+        QFETCH(bool, standard);
+        QFETCH(QString, message);
+        ShownMessage shown;
+        WhenModal<QMessageBox>([&shown](QMessageBox* box) {
+            shown = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())};
+            box->button(QMessageBox::Ok)->click();
+        });
+        QTimer::singleShot(0, frmMain, [standard] {
+            if (standard)
+                throw std::runtime_error("device gone");
+            throw 42;
+        });
+        QTRY_COMPARE(shown.buttons, 1);
+        QCOMPARE(shown.text, message);
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+
+        // The program carries on: the next command works.
+        fake.SetDevices({{"Keys"}});
+        OpenInput(0);
+        Compare(State(), OpenOnKeys);
+    }
+};
+
+QUORVATH_UI_TEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QApplication>
+#include <exception>
+
+class QSocketNotifier;
+
+// The application object: runs the event loop, shows any exception that a handler lets
+// escape in a message box and carries on, and turns SIGINT, SIGTERM and SIGHUP into a close
+// of every window, so that the program ends the same way as through its Exit command.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows an exception's message (empty for a thrown object that is not a std::exception)
+    // with an error icon and an OK button.
+    static void ShowException(std::exception_ptr exception);
+
+private:
+    void CloseOnSignal();
+
+    QSocketNotifier* signalNotifier = nullptr;
+};
+
+// Creates the three windows in their order: frmMain, InterfaceForm, frmData.
+void CreateForms();
+// Destroys them.
+void DestroyForms();

@@ -1,0 +1,33 @@
+#include "ui/Data.h"
+
+#include <QPalette>
+#include <QShowEvent>
+
+#include "ui/Appearance.h"
+
+TfrmData* frmData = nullptr;
+
+TfrmData::TfrmData(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    ui.setupUi(this);
+    setFont(SansFont(11));
+    WidenToFitText(ui.Label1);
+    ui.Memo1->setFont(FixedFont(12));
+    QPalette palette = ui.Memo1->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    ui.Memo1->setPalette(palette);
+}
+
+ReportMemo& TfrmData::Memo1() { return *ui.Memo1; }
+
+void TfrmData::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Centred over the main window the first time, and where the user left it after that.
+    if (!shownBefore && !event->spontaneous()) {
+        shownBefore = true;
+        QRect frame = frameGeometry();
+        frame.moveCenter(parentWidget()->frameGeometry().center());
+        move(frame.topLeft());
+    }
+}

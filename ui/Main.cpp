@@ -1,0 +1,250 @@
+#include "ui/Main.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "capture/MidiIn.h"
+#include "results/ResultsReport.h"
+#include "ui/Appearance.h"
+#include "ui/Data.h"
+#include "ui/Interface.h"
+#include "ui/VelocityCell.h"
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 666;
+constexpr int ClientHeight = 324;
+constexpr int StatusBarHeight = 19;
+constexpr int PanelWidths[3] = {250, 220, 220};
+
+const QString NoInputLabel = QStringLiteral("MIDI In: None (please select)");
+
+// A status-bar panel of a designed width that may be cut off by a narrow window, as the
+// last one is at the window's designed width, but never forces the window wider.
+class StatusPanel : public QLabel {
+public:
+    StatusPanel(int width, QWidget* parent) : QLabel(parent), designedWidth(width)
+    {
+        // Device names are shown as they are, never as markup.
+        setTextFormat(Qt::PlainText);
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {designedWidth, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int designedWidth;
+};
+
+void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    ui.setupUi(this);
+    setFont(SansFont(11));
+    SetWhiteBackground();
+    WidenToFitText(ui.rbDisplayInHex);
+    WidenToFitText(ui.rbDisplayInDecimal);
+    WidenToFitText(ui.Label1);
+    CreateStatusPanels();
+    CreateVelocityCells();
+    ConnectMenu();
+    ConnectDisplay();
+    resize(ClientWidth, ui.MainMenu1->sizeHint().height() + ClientHeight);
+    PlaceAtScreenCentre();
+    FormCreate();
+}
+
+void TfrmMain::SetWhiteBackground()
+{
+    QPalette palette = ui.centralWidget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    ui.centralWidget->setPalette(palette);
+}
+
+void TfrmMain::CreateStatusPanels()
+{
+    ui.StatusBar1->setFixedHeight(StatusBarHeight);
+    for (int panel = 0; panel < 3; ++panel) {
+        statusPanels[panel] = new StatusPanel(PanelWidths[panel], ui.StatusBar1);
+        statusPanels[panel]->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        ui.StatusBar1->addWidget(statusPanels[panel]);
+    }
+}
+
+void TfrmMain::CreateVelocityCells()
+{
+    for (int velocity = 0; velocity < 128; ++velocity)
+        new VelocityCell(velocity, ui.centralWidget);
+}
+
+void TfrmMain::ConnectMenu()
+{
+    connect(ui.mnuMIDIInterface, &QAction::triggered, this, &TfrmMain::mnuMIDIInterfaceClick);
+    connect(ui.mnuClearData, &QAction::triggered, this, &TfrmMain::mnuClearDataClick);
+    connect(ui.mnuHistogram, &QAction::triggered, this, &TfrmMain::mnuHistogramClick);
+    connect(ui.mnuExit, &QAction::triggered, this, &TfrmMain::mnuExitClick);
+}
+
+void TfrmMain::ConnectDisplay()
+{
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setParent(this);
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+    connect(ui.rbDisplayInHex, &QRadioButton::clicked, this, &TfrmMain::rbDisplayInHexClick);
+    connect(ui.rbDisplayInDecimal, &QRadioButton::clicked, this, &TfrmMain::rbDisplayInDecimalClick);
+}
+
+void TfrmMain::PlaceAtScreenCentre()
+{
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+QString TfrmMain::PanelText(int panel) const { return statusPanels[panel]->text(); }
+
+void TfrmMain::SetPanelText(int panel, const QString& text) { statusPanels[panel]->setText(text); }
+
+void TfrmMain::FormCreate()
+{
+    ClearVelocityData();
+    SetPanelText(0, NoInputLabel);
+}
+
+void TfrmMain::mnuMIDIInterfaceClick()
+{
+    if (MidiInIsOpen()) {
+        CloseMidiIn();
+        // A service that keeps refusing the close leaves the input open and counting, and the
+        // window goes on showing it open; the next click tries again.
+        if (MidiInIsOpen())
+            return;
+        Timer1.stop();
+        ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (select/open)"));
+        ShowInputClosed();
+        return;
+    }
+
+    if (InterfaceForm->exec() != QDialog::Accepted)
+        return;
+
+    if (selectedMidiIn == -1) {
+        ShowMessage(this, QMessageBox::Warning, QStringLiteral("MIDI Error!"),
+                    QStringLiteral("Interface did not respond. Deselecting."));
+        return;
+    }
+
+    SetPanelText(0, QStringLiteral("MIDI In: ") + InterfaceForm->CurrentEntryText());
+    if (OpenMidiIn() != 0) {
+        ShowMessage(this, QMessageBox::NoIcon, QStringLiteral("MIDI Error?"), QStringLiteral("Unable to open MIDI In."));
+        ShowInputClosed();
+        return;
+    }
+    SetPanelText(2, QStringLiteral("MIDI Open"));
+    Timer1.start();
+    ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (close)"));
+}
+
+void TfrmMain::ShowInputClosed()
+{
+    SetPanelText(0, QString());
+    SetPanelText(1, QString());
+    SetPanelText(2, QStringLiteral("MIDI Closed"));
+}
+
+void TfrmMain::mnuExitClick()
+{
+    if (MidiInIsOpen()) {
+        CloseMidiIn();
+        Timer1.stop();
+        SetPanelText(0, NoInputLabel);
+    }
+    close();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (MidiInIsOpen()) {
+        CloseMidiIn();
+        Timer1.stop();
+    }
+    event->accept();
+}
+
+void TfrmMain::mnuClearDataClick()
+{
+    ClearVelocityData();
+    ui.Gauge1->setValue(0);
+    for (QObject* child : findChildren<QObject*>()) {
+        const int tag = TagOf(child);
+        if (tag >= 1 && tag <= OffCellTag)
+            static_cast<VelocityCell*>(child)->ShowNotHit();
+    }
+}
+
+void TfrmMain::mnuHistogramClick()
+{
+    frmData->Memo1().clear();
+    const std::string report = BuildResultsReport(velocityTally, PanelText(0).toStdString());
+    frmData->Memo1().SetReport(report);
+    frmData->show();
+    frmData->raise();
+    frmData->activateWindow();
+}
+
+void TfrmMain::Timer1Timer()
+{
+    // An idle tick costs one load; the exchange orders the counter reads after the flag.
+    if (!velocityTally.dataChanged.load(std::memory_order_relaxed)
+        || !velocityTally.dataChanged.exchange(false, std::memory_order_acquire))
+        return;
+
+    ui.Gauge1->setValue(static_cast<int>(velocityTally.lastNoteOnVelocity.load(std::memory_order_relaxed)));
+    for (QObject* child : findChildren<QObject*>()) {
+        const int tag = TagOf(child);
+        if (tag < 1 || tag > OffCellTag)
+            continue;
+        const int velocity = tag == OffCellTag ? 0 : tag;
+        auto* cell = static_cast<VelocityCell*>(child);
+        if (velocityTally.velocityHits[velocity].load(std::memory_order_relaxed) != 0 && !cell->IsHit())
+            cell->ShowHit();
+    }
+}
+
+void TfrmMain::SetCellCaptions(int base)
+{
+    for (QObject* child : findChildren<QObject*>()) {
+        const int tag = TagOf(child);
+        if (tag < 1 || tag > 127)
+            continue;
+        static_cast<VelocityCell*>(child)->setText(base == 16 ? TwoHexDigits(tag) : QString::number(tag));
+    }
+}
+
+// The caption of V0F is the only record of the base the grid shows.
+void TfrmMain::rbDisplayInHexClick()
+{
+    if (findChild<QLabel*>(QStringLiteral("V0F"))->text() == QStringLiteral("15"))
+        SetCellCaptions(16);
+}
+
+void TfrmMain::rbDisplayInDecimalClick()
+{
+    if (findChild<QLabel*>(QStringLiteral("V0F"))->text() == QStringLiteral("0F"))
+        SetCellCaptions(10);
+}

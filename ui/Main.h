@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "ui_Main.h"
+
+// The main window: the velocity grid and gauge, the menu that opens and closes the MIDI input,
+// and the status bar that shows the input and its state. Interface thread only; it learns of
+// new notes only by polling the tally on Timer1.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+
+    // Text of status-bar panel 0 (the input label), 1 or 2 (the port state).
+    QString PanelText(int panel) const;
+
+    // Creation: clears the tally and asks for an input.
+    void FormCreate();
+
+    // MENU
+    void mnuMIDIInterfaceClick();
+    void mnuClearDataClick();
+    void mnuHistogramClick();
+    void mnuExitClick();
+
+    // Live display
+    void Timer1Timer();
+    void rbDisplayInHexClick();
+    void rbDisplayInDecimalClick();
+
+protected:
+    // Every way out (frame, window manager, logout, signal) closes an open input first.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetWhiteBackground();
+    void CreateStatusPanels();
+    void CreateVelocityCells();
+    void ConnectMenu();
+    void ConnectDisplay();
+    void PlaceAtScreenCentre();
+
+    void SetPanelText(int panel, const QString& text);
+    void SetCellCaptions(int base);
+    void ShowInputClosed();
+
+    Ui::TfrmMain ui;
+    QLabel* statusPanels[3];
+    QTimer Timer1;
+};
+
+extern TfrmMain* frmMain;
