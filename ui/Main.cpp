@@ -193,7 +193,7 @@ void TfrmMain::mnuClearDataClick()
     for (QObject* child : findChildren<QObject*>()) {
         const int tag = TagOf(child);
         if (tag >= 1 && tag <= OffCellTag)
-            static_cast<VelocityCell*>(child)->ShowNotHit();
+            static_cast<VelocityCell*>(child)->SetColours(Qt::white, Qt::black);
     }
 }
 
@@ -221,8 +221,9 @@ void TfrmMain::Timer1Timer()
             continue;
         const int velocity = tag == OffCellTag ? 0 : tag;
         auto* cell = static_cast<VelocityCell*>(child);
-        if (velocityTally.velocityHits[velocity].load(std::memory_order_relaxed) != 0 && !cell->IsHit())
-            cell->ShowHit();
+        if (velocityTally.velocityHits[velocity].load(std::memory_order_relaxed) != 0
+            && cell->BackgroundColour() == Qt::white)
+            cell->SetColours(Qt::black, Qt::white);
     }
 }
 

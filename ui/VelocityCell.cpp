@@ -1,5 +1,7 @@
 #include "ui/VelocityCell.h"
 
+#include <QPainter>
+
 #include "ui/Appearance.h"
 
 namespace {
@@ -18,14 +20,6 @@ QRect CellGeometry(int velocity)
     if (row > 0 && column == 15)
         left = 622;
     return {left, 8 + 31 * row, CellWidth, CellHeight};
-}
-
-void SetColours(QLabel* cell, Qt::GlobalColor background, Qt::GlobalColor text)
-{
-    QPalette palette = cell->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, text);
-    cell->setPalette(palette);
 }
 
 }  // namespace
@@ -50,12 +44,25 @@ VelocityCell::VelocityCell(int velocity, QWidget* parent) : QLabel(parent)
     setMargin(1);
     setAlignment(Qt::AlignCenter);
     setFont(SansFont(13));
-    setAutoFillBackground(true);
-    ShowNotHit();
+    // The cell paints every pixel of itself, so nothing beneath it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-bool VelocityCell::IsHit() const { return palette().color(QPalette::Window) != QColor(Qt::white); }
+void VelocityCell::SetColours(const QColor& newBackground, const QColor& newText)
+{
+    if (newBackground == background && newText == textColour)
+        return;
+    background = newBackground;
+    textColour = newText;
+    update();
+}
 
-void VelocityCell::ShowHit() { SetColours(this, Qt::black, Qt::white); }
-
-void VelocityCell::ShowNotHit() { SetColours(this, Qt::white, Qt::black); }
+void VelocityCell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), background);
+    drawFrame(&painter);
+    painter.setPen(textColour);
+    painter.setFont(font());
+    painter.drawText(contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin())), alignment(), text());
+}

@@ -12,15 +12,24 @@ int TagOf(const QObject* object);
 // A velocity as two upper-case hexadecimal digits, as cell names and captions show it.
 QString TwoHexDigits(int velocity);
 
-// One cell of the velocity grid: white until its velocity is hit, then black.
+// One cell of the velocity grid: white until its velocity is hit, then black. Its background
+// colour is its only state.
 class VelocityCell : public QLabel {
     Q_OBJECT
 public:
     // The cell for a velocity 0..127, named, tagged, captioned in hexadecimal and placed in the grid.
     VelocityCell(int velocity, QWidget* parent);
 
-    // Whether the cell shows its velocity as hit.
-    bool IsHit() const;
-    void ShowHit();
-    void ShowNotHit();
+    QColor BackgroundColour() const { return background; }
+    QColor TextColour() const { return textColour; }
+    // Sets both colours and repaints the cell if they changed.
+    void SetColours(const QColor& newBackground, const QColor& newText);
+
+protected:
+    // Painted by hand: a palette change per cell would cost far more than the painting.
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor background = Qt::white;
+    QColor textColour = Qt::black;
 };

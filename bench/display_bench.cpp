@@ -1,0 +1,63 @@
+// Cost of a display tick, idle and with all 128 cells newly hit (including painting the cells
+// it changed), against one full repaint of the main window. Headless (offscreen platform).
+#include <QCoreApplication>
+#include <QPixmap>
+
+#include "RatioReporter.h"
+#include "capture/VelocityTally.h"
+#include "ui/Application.h"
+#include "ui/Main.h"
+
+namespace {
+
+void BM_IdleTick(benchmark::State& state)
+{
+    velocityTally.dataChanged = false;
+    for (auto _ : state)
+        frmMain->Timer1Timer();
+}
+BENCHMARK(BM_IdleTick);
+
+void BM_FullTick(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        frmMain->mnuClearDataClick();
+        QCoreApplication::processEvents();
+        for (auto& hits : velocityTally.velocityHits)
+            hits = 1;
+        velocityTally.lastNoteOnVelocity = 100;
+        velocityTally.dataChanged = true;
+        state.ResumeTiming();
+
+        frmMain->Timer1Timer();
+        QCoreApplication::processEvents();  // paints the cells the tick changed
+    }
+}
+BENCHMARK(BM_FullTick)->Unit(benchmark::kMicrosecond);
+
+// Renders every widget of the window once, as an expose of the whole window does.
+void BM_FullRepaintBaseline(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QPixmap picture = frmMain->grab();
+        benchmark::DoNotOptimize(picture);
+    }
+}
+BENCHMARK(BM_FullRepaintBaseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application application(argc, argv);
+    CreateForms();
+    frmMain->show();
+    QCoreApplication::processEvents();
+    const int result = RunWithRatios(argc, argv,
+                                     {{"BM_FullTick", "BM_FullRepaintBaseline"}, {"BM_IdleTick", "BM_FullRepaintBaseline"}});
+    DestroyForms();
+    return result;
+}
