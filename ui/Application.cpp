@@ -28,6 +28,8 @@ void OnSignal(int)
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The icons are linked in from a static library, which drops them unless asked for.
+    Q_INIT_RESOURCE(resources);
     setApplicationName(ApplicationTitle);
     setApplicationVersion(QStringLiteral("0.3.0"));
     QIcon icon;

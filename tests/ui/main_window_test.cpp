@@ -56,6 +56,7 @@ private slots:
         QCOMPARE(velocityTally.velocityHits[5].load(), 0u);
         QCOMPARE(velocityTally.totalNotesOn.load(), 0u);
         QCOMPARE(frmMain->windowTitle(), QStringLiteral("Oxtarel Quorvath - v0.30"));
+        QCOMPARE(frmMain->windowIcon().availableSizes(), (QList<QSize>{{48, 48}, {32, 32}, {24, 24}, {16, 16}}));
         Compare(State(), AtStart);
         QCOMPARE(frmMain->centralWidget()->width(), 666);
         QCOMPARE(frmMain->centralWidget()->height() + frmMain->statusBar()->height(), 324);

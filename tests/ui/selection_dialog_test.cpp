@@ -58,8 +58,8 @@ private slots:
         QCOMPARE(InterfaceForm->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("MIDI Input Devices: "));
         QCOMPARE(Button("btnOK")->text(), QStringLiteral("OK"));
         QCOMPARE(Button("btnCancel")->text(), QStringLiteral("Cancel"));
-        QVERIFY(!Button("btnOK")->icon().isNull());
-        QVERIFY(!Button("btnCancel")->icon().isNull());
+        QVERIFY(!Button("btnOK")->icon().pixmap(16).isNull());
+        QVERIFY(!Button("btnCancel")->icon().pixmap(16).isNull());
         QVERIFY(ComboBox1()->isEditable());
         QVERIFY(!Button("btnOK")->isEnabled());
         // Tab order: OK, Cancel, list.
