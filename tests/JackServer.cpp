@@ -1,0 +1,50 @@
+#include "JackServer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/JackGraph.h"
+
+namespace {
+
+constexpr int PeriodFrames = 256;
+constexpr int SampleRate = 48000;
+
+}  // namespace
+
+JackServer::JackServer(std::string name) : name_(std::move(name))
+{
+    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/jackd", "-n", name_, "-d", "dummy", "-r", std::to_string(SampleRate),
+                                 "-p", std::to_string(PeriodFrames)},
+        ChildProcess::Errors::WithOutput);
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!ready_ && std::chrono::steady_clock::now() < giveUpAt) {
+        ready_ = platform::JackGraph::Open("quorvath-test-wait") != nullptr;
+        if (!ready_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+JackServer::~JackServer() { Kill(SIGTERM); }
+
+std::string JackServer::Output() { return process_ ? process_->ReadAll(std::chrono::milliseconds(100)) : ""; }
+
+void JackServer::Kill(int signal)
+{
+    if (!process_)
+        return;
+    process_->Signal(signal);
+    if (!process_->Wait(std::chrono::seconds(5)))
+        process_->Signal(SIGKILL);
+    process_.reset();
+    // A killed server leaves its shared memory behind; its name is ours alone.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
+        if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos)
+            std::filesystem::remove(entry.path(), ignored);
+}

@@ -1,0 +1,314 @@
+// The port on a real MIDI service: a JACK server of the test's own, with instruments played by
+// the test instrument program.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "JackServer.h"
+#include "TallyFixture.h"
+#include "capture/MidiIn.h"
+#include "platform/JackGraph.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Hits = std::array<std::uint64_t, 128>;
+
+// What an instrument reports having sent since it started.
+struct Sent {
+    std::uint64_t on = 0;
+    std::uint64_t off = 0;
+    Hits hits{};
+};
+
+std::optional<Sent> ParseSent(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "sent")
+        return std::nullopt;
+    Sent sent;
+    while (words >> word) {
+        const auto equals = word.find('=');
+        const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+        if (key == "on")
+            sent.on = std::stoull(value);
+        else if (key == "off")
+            sent.off = std::stoull(value);
+        else if (key == "hits") {
+            std::istringstream pairs(value);
+            std::string pair;
+            while (std::getline(pairs, pair, ','))
+                sent.hits.at(std::stoul(pair.substr(0, pair.find(':')))) = std::stoull(pair.substr(pair.find(':') + 1));
+        }
+    }
+    return sent;
+}
+
+// The test instrument, playing its pattern once for every Play.
+class Instrument {
+public:
+    Instrument(const std::string& name, std::vector<std::string> options)
+        : name_(name), process_([&] {
+              std::vector<std::string> argv{QUORVATH_INSTRUMENT, "--name", name, "--on-input", "--linger", "0"};
+              argv.insert(argv.end(), options.begin(), options.end());
+              return argv;
+          }())
+    {
+        const auto line = process_.ReadLine(10s);
+        ready_ = line && *line == "ready port=" + Port();
+    }
+
+    bool Ready() const { return ready_; }
+    std::string Port() const { return name_ + ":out"; }
+    // Plays once and returns the instrument's account of everything sent so far.
+    std::optional<Sent> Play()
+    {
+        process_.WriteLine("play");
+        const auto line = process_.ReadLine(10s);
+        return line ? ParseSent(*line) : std::nullopt;
+    }
+    ChildProcess& Process() { return process_; }
+
+private:
+    std::string name_;
+    ChildProcess process_;
+    bool ready_ = false;
+};
+
+Hits TallyHits()
+{
+    Hits hits{};
+    for (int v = 0; v < 128; ++v)
+        hits[v] = velocityTally.velocityHits[v].load();
+    return hits;
+}
+
+std::uint64_t NotesCounted() { return velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load(); }
+
+// Waits until the tally holds this many notes; a few periods of 256 frames are plenty.
+bool WaitForNotes(std::uint64_t notes)
+{
+    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
+    while (NotesCounted() < notes && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(2ms);
+    return NotesCounted() == notes;
+}
+
+// The name of the input port that the service opens for this process.
+std::string OurInput() { return "Oxtarel Quorvath " + std::to_string(getpid()) + ":input"; }
+
+class JackPortTest : public TallyTest {
+protected:
+    void SetUp() override
+    {
+        TallyTest::SetUp();
+        platform::UseMidiInService(nullptr);
+        ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output();
+        graph = platform::JackGraph::Open("quorvath-test-look");
+        ASSERT_NE(graph, nullptr);
+    }
+    void TearDown() override { CloseMidiIn(); }
+
+    std::unique_ptr<Instrument> Start(const std::string& name, std::vector<std::string> options = {})
+    {
+        auto instrument = std::make_unique<Instrument>(name, std::move(options));
+        EXPECT_TRUE(instrument->Ready()) << name << " did not open its port";
+        return instrument;
+    }
+
+    // Scans and returns the list number of the device with this name, or -1.
+    int ListedNumber(const std::string& name)
+    {
+        const int listed = ListMidiInDevices();
+        for (int i = 0; i < listed; ++i)
+            if (name == midiInDevices[i].name)
+                return i;
+        return -1;
+    }
+
+    int Open(int number)
+    {
+        selectedMidiIn = number;
+        return OpenMidiIn();
+    }
+
+    void Quit(Instrument& instrument)
+    {
+        instrument.Process().Signal(SIGTERM);
+        ASSERT_TRUE(instrument.Process().Wait(5s)) << "instrument did not quit";
+    }
+
+    JackServer server{QUORVATH_JACK_SERVER};
+    std::unique_ptr<platform::JackGraph> graph;
+};
+
+TEST_F(JackPortTest, OpensTheListedInstrumentAndCountsItsNotesExactly)
+{
+    auto keys = Start("keys", {"--pattern", "mixed", "--count", "300", "--seed", "11"});
+    auto pads = Start("pads", {"--pattern", "mixed", "--count", "300", "--seed", "12"});
+
+    EXPECT_EQ(ListMidiInDevices(), 2);
+    EXPECT_EQ(midiInDeviceCount, 2u);
+    const int number = ListedNumber("pads:out");
+    ASSERT_GE(number, 0);
+    ASSERT_EQ(Open(number), 0);
+    EXPECT_TRUE(MidiInIsOpen());
+    EXPECT_EQ(graph->ConnectionsOf(OurInput()), std::vector<std::string>{"pads:out"});
+
+    ASSERT_TRUE(keys->Play());
+    const auto sent = pads->Play();
+    ASSERT_TRUE(sent);
+    ASSERT_GT(sent->on, 0u);
+    EXPECT_TRUE(WaitForNotes(sent->on + sent->off));
+    EXPECT_EQ(TallyHits(), sent->hits);
+    EXPECT_EQ(velocityTally.totalNotesOn.load(), sent->on);
+    EXPECT_EQ(velocityTally.totalNotesOff.load(), sent->off);
+}
+
+TEST_F(JackPortTest, CloseStopsCountingAndReopeningAccumulates)
+{
+    auto sweep = Start("sweep", {"--pattern", "sweep", "--count", "127"});
+    ASSERT_EQ(Open(ListedNumber("sweep:out")), 0);
+    ASSERT_TRUE(sweep->Play());
+    ASSERT_TRUE(WaitForNotes(254));
+    Hits once{};
+    once.fill(1);
+    once[0] = 127;
+    EXPECT_EQ(TallyHits(), once);
+
+    CloseMidiIn();
+    EXPECT_FALSE(MidiInIsOpen());
+    EXPECT_TRUE(graph->ConnectionsOf(sweep->Port()).empty());
+    ASSERT_TRUE(sweep->Play());
+    std::this_thread::sleep_for(200ms);  // some forty periods in which a stray note would arrive
+    EXPECT_EQ(TallyHits(), once);
+
+    ASSERT_EQ(Open(ListedNumber("sweep:out")), 0);
+    ASSERT_TRUE(sweep->Play());
+    EXPECT_TRUE(WaitForNotes(2 * 254));
+    Hits twice{};
+    twice.fill(2);
+    twice[0] = 254;
+    EXPECT_EQ(TallyHits(), twice);
+}
+
+TEST_F(JackPortTest, InstrumentQuittingWhileOpenLeavesAPortThatCloses)
+{
+    auto keys = Start("keys", {"--pattern", "random", "--count", "50"});
+    ASSERT_EQ(Open(ListedNumber("keys:out")), 0);
+    const auto sent = keys->Play();
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(WaitForNotes(sent->on + sent->off));
+
+    Quit(*keys);
+    std::this_thread::sleep_for(50ms);
+    CloseMidiIn();
+    EXPECT_FALSE(MidiInIsOpen());
+    EXPECT_FALSE(graph->HasPort(OurInput()));
+    EXPECT_EQ(ListMidiInDevices(), 0);
+    EXPECT_EQ(ListedNumber("keys:out"), -1);
+    EXPECT_EQ(TallyHits(), sent->hits);
+}
+
+// The server ending by itself (TERM) or dying (KILL) while a port is open: a scan meanwhile
+// finds nothing, close comes back at once (this checks for a hang, not a speed), and so does
+// the next scan. One server per case: libjack serves one server per process while any client
+// of it is open.
+class JackServerGoneTest : public JackPortTest, public testing::WithParamInterface<int> {};
+
+TEST_P(JackServerGoneTest, PortStillCloses)
+{
+    auto keys = Start("keys");
+    ASSERT_EQ(Open(ListedNumber("keys:out")), 0);
+    ASSERT_TRUE(keys->Play());
+    EXPECT_TRUE(WaitForNotes(254));
+
+    server.Kill(GetParam());
+    std::this_thread::sleep_for(50ms);  // for libjack to notice
+    EXPECT_EQ(ScanMidiInDevices(), -1);
+    const auto start = std::chrono::steady_clock::now();
+    CloseMidiIn();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(MidiInIsOpen());
+    EXPECT_EQ(ListMidiInDevices(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, JackServerGoneTest, testing::Values(SIGTERM, SIGKILL),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == SIGTERM ? "Stopped" : "Killed";
+                         });
+
+// JACK gives a new port the lowest free slot, so a port that starts after another has ended
+// can take the ended one's place in the list.
+TEST_F(JackPortTest, ChosenPortGoneBeforeOpenFailsAndOpensNothingElse)
+{
+    auto keys = Start("keys");
+    const int number = ListedNumber("keys:out");
+    ASSERT_EQ(number, 0);
+    Quit(*keys);
+    auto pads = Start("pads");
+    ASSERT_EQ(graph->MidiSources(), std::vector<std::string>{"pads:out"});
+
+    EXPECT_EQ(Open(number), -1);
+    EXPECT_FALSE(MidiInIsOpen());
+    EXPECT_FALSE(graph->HasPort(OurInput()));
+    EXPECT_TRUE(graph->ConnectionsOf("pads:out").empty());
+    ASSERT_TRUE(pads->Play());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(NotesCounted(), 0u);
+}
+
+TEST_F(JackPortTest, PortAppearingBeforeOpenDoesNotChangeWhatIsOpened)
+{
+    auto early = Start("early");
+    auto keys = Start("keys", {"--pattern", "random", "--count", "100", "--seed", "3"});
+    Quit(*early);
+    const int number = ListedNumber("keys:out");
+    ASSERT_EQ(number, 0);
+    auto pads = Start("pads", {"--pattern", "random", "--count", "100", "--seed", "4"});
+    ASSERT_EQ(graph->MidiSources(), (std::vector<std::string>{"pads:out", "keys:out"})) << "the list shifted";
+
+    ASSERT_EQ(Open(number), 0);
+    EXPECT_EQ(graph->ConnectionsOf(OurInput()), std::vector<std::string>{"keys:out"});
+    ASSERT_TRUE(pads->Play());
+    const auto sent = keys->Play();
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(WaitForNotes(sent->on + sent->off));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(TallyHits(), sent->hits);
+}
+
+// Everything the program does with MIDI prints nothing, with a server and without one.
+TEST(JackSilence, ScanOpenAndClosePrintNothing)
+{
+    {
+        JackServer server(QUORVATH_JACK_SERVER);
+        ASSERT_TRUE(server.Ready()) << server.Output();
+        Instrument keys("keys", {});
+        ASSERT_TRUE(keys.Ready());
+        ChildProcess probe({QUORVATH_SILENT_PROBE}, ChildProcess::Errors::WithOutput);
+        EXPECT_EQ(probe.ReadAll(10s), "");
+        const auto status = probe.Wait(10s);
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 1) << "lists the instrument and opens it";
+    }
+    // The server above has gone, and its name is still the default one.
+    ChildProcess probe({QUORVATH_SILENT_PROBE}, ChildProcess::Errors::WithOutput);
+    EXPECT_EQ(probe.ReadAll(10s), "");
+    const auto status = probe.Wait(10s);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "lists nothing";
+}
+
+}  // namespace
