@@ -57,6 +57,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     WidenToFitText(ui.rbDisplayInHex);
     WidenToFitText(ui.rbDisplayInDecimal);
     WidenToFitText(ui.Label1);
+    ui.Gauge1->setAccessibleName(ui.Label1->text());
     CreateStatusPanels();
     CreateVelocityCells();
     ConnectMenu();

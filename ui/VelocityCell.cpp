@@ -44,6 +44,9 @@ VelocityCell::VelocityCell(int velocity, QWidget* parent) : QLabel(parent)
     setMargin(1);
     setAlignment(Qt::AlignCenter);
     setFont(SansFont(13));
+    setAccessibleName(velocity == 0 ? QStringLiteral("Note off")
+                                    : QStringLiteral("Velocity %1 (hexadecimal %2)").arg(velocity).arg(hex));
+    setAccessibleDescription(QStringLiteral("not hit"));
     // The cell paints every pixel of itself, so nothing beneath it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -54,6 +57,7 @@ void VelocityCell::SetColours(const QColor& newBackground, const QColor& newText
         return;
     background = newBackground;
     textColour = newText;
+    setAccessibleDescription(background == Qt::white ? QStringLiteral("not hit") : QStringLiteral("hit"));
     update();
 }
 

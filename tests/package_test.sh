@@ -1,0 +1,64 @@
+#!/bin/sh
+# Builds the Debian package from a build tree, installs it into a scratch root with a package
+# database of its own, and checks what it installed: the files in their places, valid desktop
+# entry and metadata, the dependencies, and a program that starts and ends cleanly on SIGTERM.
+#   package_test.sh BUILD_DIR
+set -eu
+build=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "package_test: $*" >&2; exit 1; }
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
+deb=$(ls "$scratch"/out/oxtarel-quorvath_*.deb)
+
+root="$scratch/root"
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
+touch "$root/var/lib/dpkg/status"
+# The scratch database knows no other package: its complaints about dependencies are expected.
+dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless --log=/dev/null -i "$deb" >/dev/null 2>&1
+dpkg --root="$root" -s oxtarel-quorvath | grep -q '^Status: install ok installed' || fail "not installed"
+
+for file in usr/bin/oxtarel-quorvath \
+            usr/share/applications/org.oxtarel.Quorvath.desktop \
+            usr/share/metainfo/org.oxtarel.Quorvath.metainfo.xml \
+            usr/share/icons/hicolor/16x16/apps/oxtarel-quorvath.png \
+            usr/share/icons/hicolor/24x24/apps/oxtarel-quorvath.png \
+            usr/share/icons/hicolor/32x32/apps/oxtarel-quorvath.png \
+            usr/share/icons/hicolor/48x48/apps/oxtarel-quorvath.png \
+            usr/share/icons/hicolor/scalable/apps/oxtarel-quorvath.svg; do
+  [ -s "$root/$file" ] || fail "missing $file"
+done
+[ -x "$root/usr/bin/oxtarel-quorvath" ] || fail "program not executable"
+for size in 16 24 32 48; do
+  file "$root/usr/share/icons/hicolor/${size}x${size}/apps/oxtarel-quorvath.png" | grep -q "$size x $size" \
+    || fail "icon $size is not $size x $size"
+done
+desktop-file-validate "$root/usr/share/applications/org.oxtarel.Quorvath.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.oxtarel.Quorvath.metainfo.xml" >/dev/null
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 librtmidi6 libjack libasound2 qt6-qpa-plugins; do
+  echo "$depends" | grep -q "$needed" || fail "Depends lacks $needed: $depends"
+done
+# Every dependency names a real package: this machine, where the program runs, has one of
+# each clause's alternatives installed.
+echo "$depends" | tr ',' '\n' | while read -r clause; do
+  met=""
+  for alternative in $(echo "$clause" | sed 's/([^)]*)//g; s/|/ /g'); do
+    [ "$(dpkg-query -W -f='${db:Status-Status}' "$alternative" 2>/dev/null)" = installed ] && met=yes
+  done
+  [ -n "$met" ] || fail "no package installed here satisfies: $clause"
+done
+
+# The installed program starts headless, prints nothing, and ends with 0 on SIGTERM.
+QT_QPA_PLATFORM=offscreen JACK_NO_START_SERVER=1 "$root/usr/bin/oxtarel-quorvath" >"$scratch/output" 2>&1 &
+program=$!
+sleep 2
+kill -0 "$program" 2>/dev/null || fail "the program did not stay up"
+kill -TERM "$program"
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with $status on SIGTERM"
+grep -v -e 'propagateSizeHints' -e 'XDG_RUNTIME_DIR' "$scratch/output" && fail "the program printed the lines above"
+echo "package_test: $(basename "$deb") installs and runs"

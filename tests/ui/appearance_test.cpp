@@ -1,0 +1,67 @@
+// The windows at any scale factor (run with QT_SCALE_FACTOR 1 and 2): their designed sizes in
+// device-independent pixels, drawn at the screen's density, with no caption cut off.
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "UiFixture.h"
+#include "ui/VelocityCell.h"
+
+class AppearanceTest : public UiFixture {
+    Q_OBJECT
+private slots:
+    void init() { StartProgram(); }
+    void cleanup() { EndProgram(); }
+
+    void windowsKeepTheirDesignedSizeAndDrawAtTheScreensDensity()
+    {
+        const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        QCOMPARE(frmMain->devicePixelRatio(), scale);
+        QCOMPARE(frmMain->centralWidget()->width(), 666);
+        QCOMPARE(InterfaceForm->size(), QSize(266, 197));
+        QCOMPARE(frmData->size(), QSize(527, 249));
+        const QPixmap picture = frmMain->grab();
+        QCOMPARE(picture.size(), frmMain->size() * scale);
+    }
+
+    void noCaptionIsCutOff()
+    {
+        for (QWidget* window : {static_cast<QWidget*>(frmMain), static_cast<QWidget*>(InterfaceForm),
+                                static_cast<QWidget*>(frmData)}) {
+            for (QWidget* control : window->findChildren<QWidget*>()) {
+                const QString name = control->objectName();
+                if (auto* cell = qobject_cast<VelocityCell*>(control)) {
+                    for (const QString& caption : {cell->text(), QString::number(TagOf(cell))}) {
+                        const int needed = cell->fontMetrics().horizontalAdvance(caption);
+                        QVERIFY2(needed <= cell->contentsRect().width() - 2 * cell->margin(), qPrintable(name + ": " + caption));
+                    }
+                } else if (qobject_cast<QLabel*>(control) && !name.startsWith(QStringLiteral("StatusPanel"))) {
+                    QVERIFY2(control->sizeHint().width() <= control->width(), qPrintable(name));
+                } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+                    // A push button's size hint asks for a minimum width of the style's; its
+                    // caption and glyph are what must fit.
+                    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + button->iconSize().width() + 8;
+                    QVERIFY2(needed <= button->width(), qPrintable(name));
+                } else if (qobject_cast<QAbstractButton*>(control)) {
+                    QVERIFY2(control->sizeHint().width() <= control->width(), qPrintable(name));
+                }
+            }
+        }
+    }
+
+    // A control widened for its caption must not run into its neighbour.
+    void noControlCoversAnother()
+    {
+        for (QWidget* area : {frmMain->centralWidget(), static_cast<QWidget*>(InterfaceForm), static_cast<QWidget*>(frmData)}) {
+            const QList<QWidget*> controls = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            for (int i = 0; i < controls.size(); ++i)
+                for (int j = i + 1; j < controls.size(); ++j)
+                    QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                             qPrintable(controls[i]->objectName() + " and " + controls[j]->objectName()));
+        }
+    }
+};
+
+QUORVATH_UI_TEST_MAIN(AppearanceTest)
+#include "appearance_test.moc"
