@@ -164,20 +164,14 @@ MidiResult FakeMidiInService::Start(MidiInHandle handle)
     return MidiOk;
 }
 
-MidiResult FakeMidiInService::Stop(MidiInHandle handle)
-{
-    std::scoped_lock lock(callbackMutex_, mutex_);
-    Record("stop");
-    if (CheckHandle(handle) != MidiOk)
-        return MidiInvalidHandle;
-    started_ = false;
-    return MidiOk;
-}
+MidiResult FakeMidiInService::Stop(MidiInHandle handle) { return Halt(handle, "stop"); }
 
-MidiResult FakeMidiInService::Reset(MidiInHandle handle)
+MidiResult FakeMidiInService::Reset(MidiInHandle handle) { return Halt(handle, "reset"); }
+
+MidiResult FakeMidiInService::Halt(MidiInHandle handle, const char* call)
 {
     std::scoped_lock lock(callbackMutex_, mutex_);
-    Record("reset");
+    Record(call);
     if (CheckHandle(handle) != MidiOk)
         return MidiInvalidHandle;
     started_ = false;

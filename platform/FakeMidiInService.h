@@ -59,6 +59,8 @@ public:
 private:
     void Record(std::string call);
     MidiResult CheckHandle(MidiInHandle handle) const;
+    // Stop and Reset: no message reaches the callback after it returns.
+    MidiResult Halt(MidiInHandle handle, const char* call);
     void Deliver();
 
     mutable std::mutex mutex_;
