@@ -55,6 +55,7 @@ Application::~Application()
 {
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, SIG_DFL);
+    delete signalNotifier;
     for (int& end : signalPipe) {
         if (end >= 0)
             ::close(end);
