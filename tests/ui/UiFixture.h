@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -134,6 +135,33 @@ public:
     {
         ChooseInput(entry);
         QVERIFY(MidiInIsOpen());
+    }
+
+    // Opens the list entry from the menu and checks that its name, as the dialog lists it, is
+    // shown literally and on one line by the dialog, status panel 0, the report window and a copy
+    // of the report; closes the input again.
+    void ExpectNameShownLiterally(int entry, const QString& shown)
+    {
+        OpenInput(entry);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ComboBox1()->itemText(entry), shown);
+        const QString label = QStringLiteral("MIDI In: ") + shown;
+        auto* panel = frmMain->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        QCOMPARE(panel->text(), label);
+        QCOMPARE(panel->textFormat(), Qt::PlainText);
+
+        MenuItem("mnuHistogram")->trigger();
+        const QStringList lines = frmData->Memo1().toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(2), label);
+        QCOMPARE(lines.value(4), QStringLiteral("Velocity  Hits"));
+        frmData->Memo1().selectAll();
+        frmData->Memo1().copy();
+        const QByteArray copied = QGuiApplication::clipboard()->text().toUtf8();
+        QVERIFY(copied.startsWith("Oxtarel Quorvath Results:\r\n\r\n" + label.toUtf8() + "\r\n\r\nVelocity  Hits\r\n"));
+        frmData->close();
+        MenuItem("mnuMIDIInterface")->trigger();
+        QVERIFY(!MidiInIsOpen());
     }
 
     // Sends notes through the fake's own thread and lets the display tick.
