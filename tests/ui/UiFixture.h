@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the window tests: fresh windows on the fake MIDI service for every test, and a
-// way to answer modal dialogs and message boxes, which would otherwise wait for a user.
+// Shared by the window tests: fresh windows for every test, on the fake MIDI service unless a
+// test asks for the system's, and a way to answer modal dialogs and message boxes, which would
+// otherwise wait for a user.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,10 +39,11 @@ public:
     platform::FakeMidiInService fake;
     QStringList unexpectedModals;
 
-    // Fresh windows and state; call from init().
-    void StartProgram()
+    // Fresh windows and state, on the fake service or on the system's; call from init().
+    enum class Service { Fake, System };
+    void StartProgram(Service service = Service::Fake)
     {
-        platform::UseMidiInService(&fake);
+        platform::UseMidiInService(service == Service::Fake ? &fake : nullptr);
         fake.SetDevices({});
         selectedMidiIn = -1;
         velocityTally.lastNoteOnVelocity = 0;
@@ -130,7 +132,7 @@ public:
         MenuItem("mnuMIDIInterface")->trigger();
     }
 
-    // Opens a device of the fake, as a user does, and checks it opened.
+    // Opens a listed device, as a user does, and checks it opened.
     void OpenInput(int entry)
     {
         ChooseInput(entry);
@@ -139,12 +141,14 @@ public:
 
     // Opens the list entry from the menu and checks that its name, as the dialog lists it, is
     // shown literally and on one line by the dialog, status panel 0, the report window and a copy
-    // of the report; closes the input again.
-    void ExpectNameShownLiterally(int entry, const QString& shown)
+    // of the report; runs whileOpen and closes the input again.
+    void ExpectNameShownLiterally(int entry, const QString& shown, const std::function<void()>& whileOpen = {})
     {
         OpenInput(entry);
         if (QTest::currentTestFailed())
             return;
+        if (whileOpen)
+            whileOpen();
         QCOMPARE(ComboBox1()->itemText(entry), shown);
         const QString label = QStringLiteral("MIDI In: ") + shown;
         auto* panel = frmMain->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
