@@ -31,7 +31,8 @@ constexpr const char* Usage =
     "  --name NAME           client name; the port is NAME:out (quorvath-instrument)\n"
     "  --pattern P           sweep, random, burst, offs or mixed (sweep)\n"
     "  --count N             notes per play (127)\n"
-    "  --rate R              messages per second, 0 for as fast as possible (0)\n"
+    "  --rate R              messages per second, 0 for as fast as possible (0); on JACK,\n"
+    "                        as fast as possible is at most 1,000 messages per period\n"
     "  --seed S              seed of the random patterns (1)\n"
     "  --peers N --wait S    before playing, wait up to S seconds until N ports are connected\n"
     "                        to ours (jack only; exit 3 if they are not)\n"
@@ -41,6 +42,11 @@ constexpr const char* Usage =
     "  --stamps FILE         write the JACK frame time at which each message was sent (jack only)\n"
     "Prints \"ready port=NAME:out\" once the port is open and, after each play,\n"
     "\"sent messages=M on=N off=F other=O hits=V:C,...\" (hits[0]: note offs of both kinds).\n";
+
+// A JACK port passes on what was queued for it in one process cycle through a buffer of 32 KiB,
+// some 2,700 short messages, and RtMidi drops what does not fit. As fast as possible on JACK is
+// therefore this many messages a period: even two periods' worth that land in one cycle fit.
+constexpr std::size_t MessagesPerJackPeriod = 1000;
 
 struct Options {
     std::string api = "jack";
@@ -179,6 +185,8 @@ public:
             if (options_.rate > 0)
                 std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(i / options_.rate)));
+            else if (graph_ && i > 0 && i % MessagesPerJackPeriod == 0)
+                WaitForNextPeriod();
             if (graph_ && !options_.stamps.empty())
                 stamps_.push_back(graph_->FrameTime());
             output_->sendMessage(&messages[i]);
@@ -199,6 +207,14 @@ public:
     }
 
 private:
+    void WaitForNextPeriod() const
+    {
+        const jack_nframes_t period = graph_->PeriodFrames();
+        const jack_nframes_t current = graph_->FrameTime() / period;
+        while (graph_->FrameTime() / period == current && !interrupted)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+
     const Options& options_;
     std::unique_ptr<platform::JackGraph> graph_;
     std::unique_ptr<RtMidiOut> output_;
