@@ -17,7 +17,7 @@ constexpr int SampleRate = 48000;
 
 }  // namespace
 
-JackServer::JackServer(std::string name) : name_(std::move(name))
+JackServer::JackServer(std::string name, Mode mode) : name_(std::move(name)), mode_(mode)
 {
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     Start();
@@ -34,10 +34,12 @@ JackServer::~JackServer()
 
 void JackServer::Start()
 {
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/jackd", "-n", name_, "-d", "dummy", "-r", std::to_string(SampleRate),
-                                 "-p", std::to_string(PeriodFrames)},
-        ChildProcess::Errors::WithOutput);
+    std::vector<std::string> command{"/usr/bin/jackd", "-n", name_};
+    if (mode_ == Mode::Synchronous)
+        command.push_back("-S");
+    command.insert(command.end(),
+                   {"-d", "dummy", "-r", std::to_string(SampleRate), "-p", std::to_string(PeriodFrames)});
+    process_ = std::make_unique<ChildProcess>(command, ChildProcess::Errors::WithOutput);
     ready_ = false;
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!ready_ && std::chrono::steady_clock::now() < giveUpAt) {

@@ -15,7 +15,12 @@
 // and a server that died is started once more and ended cleanly when this object goes.
 class JackServer {
 public:
-    explicit JackServer(std::string name);
+    // Synchronous: the server waits for every client in each period, so a client that a busy
+    // machine makes late delays the period instead of missing it, and a note lost is the
+    // program's. Asynchronous: JACK's default, as users run it; a late client misses the period.
+    enum class Mode { Synchronous, Asynchronous };
+
+    explicit JackServer(std::string name, Mode mode = Mode::Synchronous);
     ~JackServer();
 
     const std::string& Name() const { return name_; }
@@ -32,6 +37,7 @@ private:
     void Start();
 
     std::string name_;
+    Mode mode_;
     std::unique_ptr<ChildProcess> process_;
     bool ready_ = false;
     // The last server died without freeing its place in the registry.
