@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -53,4 +54,22 @@ inline std::vector<std::string> SettledConnections(const platform::JackGraph& gr
         connections = graph.ConnectionsOf(port);
     }
     return connections;
+}
+
+// The list number of a port as a scan lists it (in the server's order); -1 when there is none.
+inline int ListPosition(const std::string& fullName)
+{
+    const auto graph = platform::JackGraph::Open("quorvath-test-look");
+    const auto sources = graph ? graph->MidiSources() : std::vector<std::string>{};
+    const auto found = std::find(sources.begin(), sources.end(), fullName);
+    return found == sources.end() ? -1 : static_cast<int>(found - sources.begin());
+}
+
+// Waits until our input is connected to this source as other clients see it, and so as the
+// server routes notes: until then, a note from the source may still go by the server's old
+// graph, to nowhere. False when that does not happen within a second.
+inline bool OurInputConnectedTo(const std::string& source)
+{
+    const auto graph = platform::JackGraph::Open("quorvath-test-look");
+    return graph && SettledConnections(*graph, OurInput(), {source}) == std::vector<std::string>{source};
 }

@@ -58,6 +58,16 @@ protected:
         return OpenMidiIn();
     }
 
+    // Opens a listed port and waits until notes from it reach our input.
+    int OpenPort(const std::string& port)
+    {
+        const int result = Open(ListedNumber(port));
+        if (result == 0) {
+            EXPECT_EQ(SettledConnections(*graph, OurInput(), {port}), std::vector<std::string>{port});
+        }
+        return result;
+    }
+
     JackServer server{QUORVATH_JACK_SERVER};
     std::unique_ptr<platform::JackGraph> graph;
 };
@@ -89,7 +99,7 @@ TEST_F(JackPortTest, OpensTheListedInstrumentAndCountsItsNotesExactly)
 TEST_F(JackPortTest, CloseStopsCountingAndReopeningAccumulates)
 {
     auto sweep = Start("sweep", {"--pattern", "sweep", "--count", "127"});
-    ASSERT_EQ(Open(ListedNumber("sweep:out")), 0);
+    ASSERT_EQ(OpenPort("sweep:out"), 0);
     ASSERT_TRUE(sweep->Play());
     ASSERT_TRUE(WaitForNotes(254));
     Hits once{};
@@ -104,7 +114,7 @@ TEST_F(JackPortTest, CloseStopsCountingAndReopeningAccumulates)
     std::this_thread::sleep_for(200ms);  // some forty periods in which a stray note would arrive
     EXPECT_EQ(TallyHits(), once);
 
-    ASSERT_EQ(Open(ListedNumber("sweep:out")), 0);
+    ASSERT_EQ(OpenPort("sweep:out"), 0);
     ASSERT_TRUE(sweep->Play());
     EXPECT_TRUE(WaitForNotes(2 * 254));
     Hits twice{};
@@ -116,7 +126,7 @@ TEST_F(JackPortTest, CloseStopsCountingAndReopeningAccumulates)
 TEST_F(JackPortTest, InstrumentQuittingWhileOpenLeavesAPortThatCloses)
 {
     auto keys = Start("keys", {"--pattern", "random", "--count", "50"});
-    ASSERT_EQ(Open(ListedNumber("keys:out")), 0);
+    ASSERT_EQ(OpenPort("keys:out"), 0);
     const auto sent = keys->Play();
     ASSERT_TRUE(sent);
     EXPECT_TRUE(WaitForNotes(sent->on + sent->off));
@@ -140,7 +150,7 @@ class JackServerGoneTest : public JackPortTest, public testing::WithParamInterfa
 TEST_P(JackServerGoneTest, PortStillClosesAndTheNextServerIsFound)
 {
     auto keys = Start("keys");
-    ASSERT_EQ(Open(ListedNumber("keys:out")), 0);
+    ASSERT_EQ(OpenPort("keys:out"), 0);
     ASSERT_TRUE(keys->Play());
     EXPECT_TRUE(WaitForNotes(254));
 
@@ -157,7 +167,7 @@ TEST_P(JackServerGoneTest, PortStillClosesAndTheNextServerIsFound)
     ASSERT_TRUE(server.Ready()) << server.Output();
     ClearVelocityData();
     auto pads = Start("pads", {"--pattern", "random", "--count", "40"});
-    ASSERT_EQ(Open(ListedNumber("pads:out")), 0);
+    ASSERT_EQ(OpenPort("pads:out"), 0);
     const auto sent = pads->Play();
     ASSERT_TRUE(sent);
     EXPECT_TRUE(WaitForNotes(sent->on + sent->off));

@@ -7,28 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "JackPortChecks.h"
 #include "JackServer.h"
 #include "JackSource.h"
 #include "TestInstrument.h"
 #include "UiFixture.h"
-#include "platform/JackGraph.h"
-
-namespace {
-
-// The list number of a port, in the server's order as a scan lists it; -1 when it is not there.
-int ListPosition(const std::string& fullName)
-{
-    const auto graph = platform::JackGraph::Open("quorvath-test-look");
-    if (!graph)
-        return -1;
-    const auto sources = graph->MidiSources();
-    for (std::size_t i = 0; i < sources.size(); ++i)
-        if (sources[i] == fullName)
-            return static_cast<int>(i);
-    return -1;
-}
-
-}  // namespace
 
 class JackWindowTest : public UiFixture {
     Q_OBJECT
@@ -79,6 +62,7 @@ private slots:
             const int entry = ListPosition(sources[i]->FullName());
             QVERIFY(entry >= 0);
             ExpectNameShownLiterally(entry, cases[i].shown, [&] {
+                QVERIFY(OurInputConnectedTo(sources[i]->FullName()));
                 sources[i]->SendNoteOn(velocity);
                 QTRY_COMPARE(velocityTally.velocityHits[velocity].load(), 1u);
             });
@@ -103,6 +87,7 @@ private slots:
             TestInstrument keys("keys", {"--pattern", "sweep", "--count", "20"});
             QVERIFY(keys.Ready());
             OpenInput(ListPosition(keys.Port()));
+            QVERIFY(OurInputConnectedTo(keys.Port()));
             QVERIFY(keys.Play());
             QTRY_COMPARE(velocityTally.totalNotesOn.load(), 20u);
 
@@ -128,6 +113,7 @@ private slots:
         TestInstrument pads("pads", {"--pattern", "random", "--count", "30"});
         QVERIFY(pads.Ready());
         OpenInput(ListPosition(pads.Port()));
+        QVERIFY(OurInputConnectedTo(pads.Port()));
         QCOMPARE(frmMain->PanelText(0), QStringLiteral("MIDI In: pads:out"));
         MenuItem("mnuClearData")->trigger();
         const auto sent = pads.Play();
