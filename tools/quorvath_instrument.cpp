@@ -40,6 +40,7 @@ constexpr const char* Usage =
     "  --on-input            play once for every line read from standard input, until its end\n"
     "  --linger S            keep the port open S seconds after playing (0.2)\n"
     "  --stamps FILE         write the JACK frame time at which each message was sent (jack only)\n"
+    "Exits with status 4 when its JACK server goes.\n"
     "Prints \"ready port=NAME:out\" once the port is open and, after each play,\n"
     "\"sent messages=M on=N off=F other=O hits=V:C,...\" (hits[0]: note offs of both kinds).\n";
 
@@ -182,6 +183,7 @@ public:
     {
         const auto start = Clock::now();
         for (std::size_t i = 0; i < messages.size() && !interrupted; ++i) {
+            FailIfServerGone();
             if (options_.rate > 0)
                 std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(i / options_.rate)));
@@ -207,6 +209,14 @@ public:
     }
 
 private:
+    // Without its server the port is gone, and libjack calls may no longer return: it leaves at
+    // once, without closing anything.
+    void FailIfServerGone() const
+    {
+        if (graph_ && graph_->Lost())
+            Fail("the JACK server has gone", 4);
+    }
+
     void WaitForNextPeriod() const
     {
         const jack_nframes_t period = graph_->PeriodFrames();
