@@ -16,8 +16,10 @@
 #include "capture/VelocityTally.h"
 #include "platform/JackGraph.h"
 
+// A count for each velocity, 0..127.
 using Hits = std::array<std::uint64_t, 128>;
 
+// The tally's counters now.
 inline Hits TallyHits()
 {
     Hits hits{};
@@ -26,6 +28,7 @@ inline Hits TallyHits()
     return hits;
 }
 
+// The notes counted so far, on and off.
 inline std::uint64_t NotesCounted() { return velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load(); }
 
 // Waits until the tally holds this many notes; a few periods of 256 frames are plenty.
