@@ -36,7 +36,6 @@ public:
     std::optional<Sent> Report(std::chrono::milliseconds timeout);
     // Ends it with SIGTERM and waits; false when it did not end in time.
     bool Quit();
-    ChildProcess& Process() { return process_; }
 
 private:
     std::string name_;
