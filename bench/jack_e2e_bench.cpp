@@ -154,7 +154,8 @@ Result Run(const Case& c, platform::JackGraph& graph)
 
 int main()
 {
-    JackServer server(QUORVATH_JACK_SERVER);
+    // JACK's default asynchronous mode, as users run it: a period that a client misses is lost.
+    JackServer server(QUORVATH_JACK_SERVER, JackServer::Mode::Asynchronous);
     if (!server.Ready()) {
         std::fprintf(stderr, "jackd did not start:\n%s\n", server.Output().c_str());
         return 1;

@@ -61,15 +61,17 @@ inline void RecordShortMessage(std::uint32_t message)
         if (velocity != 0)
             velocityTally.lastNoteOnVelocity.store(velocity, std::memory_order_relaxed);
         auto& hits = velocityTally.velocityHits[velocity];
-        if (hits.load(std::memory_order_relaxed) < MaxHitsPerCounter) {
-            CountUpTo(hits);
+        const std::uint32_t count = hits.load(std::memory_order_relaxed);
+        if (count < MaxHitsPerCounter) {
+            hits.store(count + 1, std::memory_order_relaxed);
             CountUpTo(velocity != 0 ? velocityTally.totalNotesOn : velocityTally.totalNotesOff);
         }
         velocityTally.dataChanged.store(true, std::memory_order_release);
     } else if (kind == 0x80) {  // Note Off: its release velocity is not looked at
         auto& hits = velocityTally.velocityHits[0];
-        if (hits.load(std::memory_order_relaxed) < MaxHitsPerCounter) {
-            CountUpTo(hits);
+        const std::uint32_t count = hits.load(std::memory_order_relaxed);
+        if (count < MaxHitsPerCounter) {
+            hits.store(count + 1, std::memory_order_relaxed);
             CountUpTo(velocityTally.totalNotesOff);
         }
         velocityTally.dataChanged.store(true, std::memory_order_release);

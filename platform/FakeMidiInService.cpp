@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/PortName.h"
+
 namespace platform {
 
 FakeMidiInService::FakeMidiInService() : deliveryThread_([this] { Deliver(); }) {}
@@ -103,8 +105,9 @@ MidiResult FakeMidiInService::GetCaps(unsigned device, MidiInCaps& caps)
         return MidiNotAvailable;
     caps.manufacturerId = 0xFF;
     caps.productId = static_cast<std::uint16_t>(device);
+    const std::string name = FitPortName(devices_[device].name, PortNameStyle::Jack, sizeof caps.name - 1);
     std::memset(caps.name, 0, sizeof caps.name);
-    std::strncpy(caps.name, devices_[device].name.c_str(), sizeof caps.name - 1);
+    std::memcpy(caps.name, name.data(), name.size());
     return MidiOk;
 }
 

@@ -14,7 +14,8 @@ namespace platform {
 
 // A scriptable MIDI input service for tests: devices with names that can be made unreadable,
 // refusals of open, prepare and close, and short messages delivered on a thread of its own
-// while the device is started, as a real service does.
+// while the device is started, as a real service does. Names reach the caps fitted as the
+// system's service fits a JACK port's name.
 class FakeMidiInService final : public MidiInService {
 public:
     struct Device {

@@ -40,18 +40,38 @@ std::size_t CharacterLength(std::string_view text, std::size_t at)
     return length;
 }
 
+// Whether a well-formed character breaks or steers the line it is shown on: C0 and C1 controls,
+// DEL, and the line and paragraph separators U+2028 and U+2029.
+bool IsControl(std::string_view character)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    switch (character.size()) {
+    case 1:
+        return byte(0) < 0x20 || byte(0) == 0x7F;
+    case 2:
+        return byte(0) == 0xC2 && byte(1) < 0xA0;
+    case 3:
+        return byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9);
+    default:
+        return false;
+    }
+}
+
 std::string Sanitised(std::string_view text)
 {
     std::string clean;
     clean.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = CharacterLength(text, at);
-        const bool control = length == 1 && (static_cast<unsigned char>(text[at]) < 0x20 || text[at] == 0x7F);
-        if (length == 0 || control) {
+        if (length == 0) {
             clean += '?';
             ++at;
         } else {
-            clean.append(text.substr(at, length));
+            const std::string_view character = text.substr(at, length);
+            if (IsControl(character))
+                clean += '?';
+            else
+                clean.append(character);
             at += length;
         }
     }

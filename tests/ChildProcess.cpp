@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,8 +131,11 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout)
     const auto until = Clock::now() + timeout;
     while (!status_) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_)
+        rusage usage{};
+        if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
             status_ = status;
+            peakResidentKiB_ = usage.ru_maxrss;
+        }
         else if (Clock::now() >= until)
             break;
         else

@@ -31,6 +31,8 @@ public:
     void Signal(int signal);
     // Its exit status as waitpid gives it, or nothing when it has not ended in time.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
+    // Its peak resident memory in KiB, once Wait has seen it end; 0 before.
+    long PeakResidentKiB() const { return peakResidentKiB_; }
 
 private:
     pid_t pid_ = -1;
@@ -38,4 +40,5 @@ private:
     int output_ = -1;
     std::string buffered_;
     std::optional<int> status_;
+    long peakResidentKiB_ = 0;
 };

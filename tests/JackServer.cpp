@@ -1,5 +1,7 @@
 #include "JackServer.h"
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,22 +17,45 @@ constexpr int SampleRate = 48000;
 
 }  // namespace
 
-JackServer::JackServer(std::string name) : name_(std::move(name))
+JackServer::JackServer(std::string name, Mode mode) : name_(std::move(name)), mode_(mode)
 {
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/jackd", "-n", name_, "-d", "dummy", "-r", std::to_string(SampleRate),
-                                 "-p", std::to_string(PeriodFrames)},
-        ChildProcess::Errors::WithOutput);
+    Start();
+}
+
+JackServer::~JackServer()
+{
+    Kill(SIGTERM);
+    if (placeKept_) {
+        Start();
+        Kill(SIGTERM);
+    }
+}
+
+void JackServer::Start()
+{
+    std::vector<std::string> command{"/usr/bin/jackd", "-n", name_};
+    if (mode_ == Mode::Synchronous)
+        command.push_back("-S");
+    command.insert(command.end(),
+                   {"-d", "dummy", "-r", std::to_string(SampleRate), "-p", std::to_string(PeriodFrames)});
+    process_ = std::make_unique<ChildProcess>(command, ChildProcess::Errors::WithOutput);
+    ready_ = false;
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!ready_ && std::chrono::steady_clock::now() < giveUpAt) {
         ready_ = platform::JackGraph::Open("quorvath-test-wait") != nullptr;
         if (!ready_)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (ready_)
+        placeKept_ = false;
 }
 
-JackServer::~JackServer() { Kill(SIGTERM); }
+void JackServer::Restart()
+{
+    Kill(SIGTERM);
+    Start();
+}
 
 std::string JackServer::Output() { return process_ ? process_->ReadAll(std::chrono::milliseconds(100)) : ""; }
 
@@ -39,9 +64,16 @@ void JackServer::Kill(int signal)
     if (!process_)
         return;
     process_->Signal(signal);
-    if (!process_->Wait(std::chrono::seconds(5)))
+    auto status = process_->Wait(std::chrono::seconds(5));
+    if (!status) {
         process_->Signal(SIGKILL);
+        status = process_->Wait(std::chrono::seconds(5));
+    }
+    // Only a server that exits by itself leaves the registry.
+    if (ready_ && !(status && WIFEXITED(*status)))
+        placeKept_ = true;
     process_.reset();
+    ready_ = false;
     // A killed server leaves its shared memory behind; its name is ours alone.
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))

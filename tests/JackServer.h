@@ -9,12 +9,18 @@
 // program uses, made this process's default server. Started and waited for until clients can
 // connect; ended by its process id when this object goes.
 //
-// JACK keeps the names of its servers in a registry of eight places, and frees the place of a
-// server that died only when a server of the same name starts: so the name is the same for
-// every server of one test program in one build, never one per process.
+// JACK keeps the names of its servers in a registry of eight places for the whole machine. A
+// server that ends cleanly frees its place; one that dies keeps it until a server of the same
+// name starts. So the name is the same for every server of one build, never one per process,
+// and a server that died is started once more and ended cleanly when this object goes.
 class JackServer {
 public:
-    explicit JackServer(std::string name);
+    // Synchronous: the server waits for every client in each period, so a client that a busy
+    // machine makes late delays the period instead of missing it, and a note lost is the
+    // program's. Asynchronous: JACK's default, as users run it; a late client misses the period.
+    enum class Mode { Synchronous, Asynchronous };
+
+    explicit JackServer(std::string name, Mode mode = Mode::Synchronous);
     ~JackServer();
 
     const std::string& Name() const { return name_; }
@@ -24,9 +30,16 @@ public:
     std::string Output();
     // Ends the server now with this signal and waits for it to be gone.
     void Kill(int signal);
+    // Starts a new server of the same name after Kill; Ready() tells whether it came up.
+    void Restart();
 
 private:
+    void Start();
+
     std::string name_;
+    Mode mode_;
     std::unique_ptr<ChildProcess> process_;
     bool ready_ = false;
+    // The last server died without freeing its place in the registry.
+    bool placeKept_ = false;
 };

@@ -3,110 +3,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "JackPortChecks.h"
 #include "JackServer.h"
 #include "TallyFixture.h"
+#include "TestInstrument.h"
 #include "capture/MidiIn.h"
 #include "platform/JackGraph.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Hits = std::array<std::uint64_t, 128>;
-
-// What an instrument reports having sent since it started.
-struct Sent {
-    std::uint64_t on = 0;
-    std::uint64_t off = 0;
-    Hits hits{};
-};
-
-std::optional<Sent> ParseSent(const std::string& line)
-{
-    std::istringstream words(line);
-    std::string word;
-    if (!(words >> word) || word != "sent")
-        return std::nullopt;
-    Sent sent;
-    while (words >> word) {
-        const auto equals = word.find('=');
-        const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
-        if (key == "on")
-            sent.on = std::stoull(value);
-        else if (key == "off")
-            sent.off = std::stoull(value);
-        else if (key == "hits") {
-            std::istringstream pairs(value);
-            std::string pair;
-            while (std::getline(pairs, pair, ','))
-                sent.hits.at(std::stoul(pair.substr(0, pair.find(':')))) = std::stoull(pair.substr(pair.find(':') + 1));
-        }
-    }
-    return sent;
-}
-
-// The test instrument, playing its pattern once for every Play.
-class Instrument {
-public:
-    Instrument(const std::string& name, std::vector<std::string> options)
-        : name_(name), process_([&] {
-              std::vector<std::string> argv{QUORVATH_INSTRUMENT, "--name", name, "--on-input", "--linger", "0"};
-              argv.insert(argv.end(), options.begin(), options.end());
-              return argv;
-          }())
-    {
-        const auto line = process_.ReadLine(10s);
-        ready_ = line && *line == "ready port=" + Port();
-    }
-
-    bool Ready() const { return ready_; }
-    std::string Port() const { return name_ + ":out"; }
-    // Plays once and returns the instrument's account of everything sent so far.
-    std::optional<Sent> Play()
-    {
-        process_.WriteLine("play");
-        const auto line = process_.ReadLine(10s);
-        return line ? ParseSent(*line) : std::nullopt;
-    }
-    ChildProcess& Process() { return process_; }
-
-private:
-    std::string name_;
-    ChildProcess process_;
-    bool ready_ = false;
-};
-
-Hits TallyHits()
-{
-    Hits hits{};
-    for (int v = 0; v < 128; ++v)
-        hits[v] = velocityTally.velocityHits[v].load();
-    return hits;
-}
-
-std::uint64_t NotesCounted() { return velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load(); }
-
-// Waits until the tally holds this many notes; a few periods of 256 frames are plenty.
-bool WaitForNotes(std::uint64_t notes)
-{
-    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
-    while (NotesCounted() < notes && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for(2ms);
-    return NotesCounted() == notes;
-}
-
-// The name of the input port that the service opens for this process.
-std::string OurInput() { return "Oxtarel Quorvath " + std::to_string(getpid()) + ":input"; }
 
 class JackPortTest : public TallyTest {
 protected:
@@ -120,9 +35,9 @@ protected:
     }
     void TearDown() override { CloseMidiIn(); }
 
-    std::unique_ptr<Instrument> Start(const std::string& name, std::vector<std::string> options = {})
+    std::unique_ptr<TestInstrument> Start(const std::string& name, const std::vector<std::string>& options = {})
     {
-        auto instrument = std::make_unique<Instrument>(name, std::move(options));
+        auto instrument = std::make_unique<TestInstrument>(name, options);
         EXPECT_TRUE(instrument->Ready()) << name << " did not open its port";
         return instrument;
     }
@@ -143,10 +58,14 @@ protected:
         return OpenMidiIn();
     }
 
-    void Quit(Instrument& instrument)
+    // Opens a listed port and waits until notes from it reach our input.
+    int OpenPort(const std::string& port)
     {
-        instrument.Process().Signal(SIGTERM);
-        ASSERT_TRUE(instrument.Process().Wait(5s)) << "instrument did not quit";
+        const int result = Open(ListedNumber(port));
+        if (result == 0) {
+            EXPECT_EQ(SettledConnections(*graph, OurInput(), {port}), std::vector<std::string>{port});
+        }
+        return result;
     }
 
     JackServer server{QUORVATH_JACK_SERVER};
@@ -164,7 +83,8 @@ TEST_F(JackPortTest, OpensTheListedInstrumentAndCountsItsNotesExactly)
     ASSERT_GE(number, 0);
     ASSERT_EQ(Open(number), 0);
     EXPECT_TRUE(MidiInIsOpen());
-    EXPECT_EQ(graph->ConnectionsOf(OurInput()), std::vector<std::string>{"pads:out"});
+    const std::vector<std::string> padsPort{"pads:out"};
+    EXPECT_EQ(SettledConnections(*graph, OurInput(), padsPort), padsPort);
 
     ASSERT_TRUE(keys->Play());
     const auto sent = pads->Play();
@@ -179,7 +99,7 @@ TEST_F(JackPortTest, OpensTheListedInstrumentAndCountsItsNotesExactly)
 TEST_F(JackPortTest, CloseStopsCountingAndReopeningAccumulates)
 {
     auto sweep = Start("sweep", {"--pattern", "sweep", "--count", "127"});
-    ASSERT_EQ(Open(ListedNumber("sweep:out")), 0);
+    ASSERT_EQ(OpenPort("sweep:out"), 0);
     ASSERT_TRUE(sweep->Play());
     ASSERT_TRUE(WaitForNotes(254));
     Hits once{};
@@ -189,12 +109,12 @@ TEST_F(JackPortTest, CloseStopsCountingAndReopeningAccumulates)
 
     CloseMidiIn();
     EXPECT_FALSE(MidiInIsOpen());
-    EXPECT_TRUE(graph->ConnectionsOf(sweep->Port()).empty());
+    EXPECT_TRUE(SettledConnections(*graph, sweep->Port(), {}).empty());
     ASSERT_TRUE(sweep->Play());
     std::this_thread::sleep_for(200ms);  // some forty periods in which a stray note would arrive
     EXPECT_EQ(TallyHits(), once);
 
-    ASSERT_EQ(Open(ListedNumber("sweep:out")), 0);
+    ASSERT_EQ(OpenPort("sweep:out"), 0);
     ASSERT_TRUE(sweep->Play());
     EXPECT_TRUE(WaitForNotes(2 * 254));
     Hits twice{};
@@ -206,12 +126,12 @@ TEST_F(JackPortTest, CloseStopsCountingAndReopeningAccumulates)
 TEST_F(JackPortTest, InstrumentQuittingWhileOpenLeavesAPortThatCloses)
 {
     auto keys = Start("keys", {"--pattern", "random", "--count", "50"});
-    ASSERT_EQ(Open(ListedNumber("keys:out")), 0);
+    ASSERT_EQ(OpenPort("keys:out"), 0);
     const auto sent = keys->Play();
     ASSERT_TRUE(sent);
     EXPECT_TRUE(WaitForNotes(sent->on + sent->off));
 
-    Quit(*keys);
+    ASSERT_TRUE(keys->Quit());
     std::this_thread::sleep_for(50ms);
     CloseMidiIn();
     EXPECT_FALSE(MidiInIsOpen());
@@ -223,14 +143,14 @@ TEST_F(JackPortTest, InstrumentQuittingWhileOpenLeavesAPortThatCloses)
 
 // The server ending by itself (TERM) or dying (KILL) while a port is open: a scan meanwhile
 // finds nothing, close comes back at once (this checks for a hang, not a speed), and so does
-// the next scan. One server per case: libjack serves one server per process while any client
-// of it is open.
+// the next scan; once a new server of the name runs, a scan finds its ports and they count.
+// One server per case: libjack serves one server per process while any client of it is open.
 class JackServerGoneTest : public JackPortTest, public testing::WithParamInterface<int> {};
 
-TEST_P(JackServerGoneTest, PortStillCloses)
+TEST_P(JackServerGoneTest, PortStillClosesAndTheNextServerIsFound)
 {
     auto keys = Start("keys");
-    ASSERT_EQ(Open(ListedNumber("keys:out")), 0);
+    ASSERT_EQ(OpenPort("keys:out"), 0);
     ASSERT_TRUE(keys->Play());
     EXPECT_TRUE(WaitForNotes(254));
 
@@ -242,6 +162,16 @@ TEST_P(JackServerGoneTest, PortStillCloses)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_FALSE(MidiInIsOpen());
     EXPECT_EQ(ListMidiInDevices(), 0);
+
+    server.Restart();
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    ClearVelocityData();
+    auto pads = Start("pads", {"--pattern", "random", "--count", "40"});
+    ASSERT_EQ(OpenPort("pads:out"), 0);
+    const auto sent = pads->Play();
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(WaitForNotes(sent->on + sent->off));
+    EXPECT_EQ(TallyHits(), sent->hits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, JackServerGoneTest, testing::Values(SIGTERM, SIGKILL),
@@ -256,14 +186,14 @@ TEST_F(JackPortTest, ChosenPortGoneBeforeOpenFailsAndOpensNothingElse)
     auto keys = Start("keys");
     const int number = ListedNumber("keys:out");
     ASSERT_EQ(number, 0);
-    Quit(*keys);
+    ASSERT_TRUE(keys->Quit());
     auto pads = Start("pads");
     ASSERT_EQ(graph->MidiSources(), std::vector<std::string>{"pads:out"});
 
     EXPECT_EQ(Open(number), -1);
     EXPECT_FALSE(MidiInIsOpen());
     EXPECT_FALSE(graph->HasPort(OurInput()));
-    EXPECT_TRUE(graph->ConnectionsOf("pads:out").empty());
+    EXPECT_TRUE(SettledConnections(*graph, "pads:out", {}).empty());
     ASSERT_TRUE(pads->Play());
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(NotesCounted(), 0u);
@@ -273,14 +203,15 @@ TEST_F(JackPortTest, PortAppearingBeforeOpenDoesNotChangeWhatIsOpened)
 {
     auto early = Start("early");
     auto keys = Start("keys", {"--pattern", "random", "--count", "100", "--seed", "3"});
-    Quit(*early);
+    ASSERT_TRUE(early->Quit());
     const int number = ListedNumber("keys:out");
     ASSERT_EQ(number, 0);
     auto pads = Start("pads", {"--pattern", "random", "--count", "100", "--seed", "4"});
     ASSERT_EQ(graph->MidiSources(), (std::vector<std::string>{"pads:out", "keys:out"})) << "the list shifted";
 
     ASSERT_EQ(Open(number), 0);
-    EXPECT_EQ(graph->ConnectionsOf(OurInput()), std::vector<std::string>{"keys:out"});
+    const std::vector<std::string> keysPort{"keys:out"};
+    EXPECT_EQ(SettledConnections(*graph, OurInput(), keysPort), keysPort);
     ASSERT_TRUE(pads->Play());
     const auto sent = keys->Play();
     ASSERT_TRUE(sent);
@@ -295,7 +226,7 @@ TEST(JackSilence, ScanOpenAndClosePrintNothing)
     {
         JackServer server(QUORVATH_JACK_SERVER);
         ASSERT_TRUE(server.Ready()) << server.Output();
-        Instrument keys("keys", {});
+        TestInstrument keys("keys", {});
         ASSERT_TRUE(keys.Ready());
         ChildProcess probe({QUORVATH_SILENT_PROBE}, ChildProcess::Errors::WithOutput);
         EXPECT_EQ(probe.ReadAll(10s), "");

@@ -59,6 +59,10 @@ TEST(PortName, FitsTheNameField)
         {"overlong form replaced", "a\xC0\xAF" "b", PortNameStyle::Jack, "a??b"},
         {"truncated character at the end replaced", "tail\xE2\x82", PortNameStyle::Jack, "tail??"},
         {"control characters replaced", std::string("line\nbreak\0x", 12), PortNameStyle::Jack, "line?break?x"},
+        {"C1 controls and line separators replaced, one '?' each",
+         "a\xC2\x85" "b\xC2\x9F" "c\xE2\x80\xA8" "d\xE2\x80\xA9" "e", PortNameStyle::Jack, "a?b?c?d?e"},
+        {"neighbours of the controls kept", "\xC2\xA0\xE2\x80\xA7\xE2\x80\xAA\xE2\x80\xAE", PortNameStyle::Jack,
+         "\xC2\xA0\xE2\x80\xA7\xE2\x80\xAA\xE2\x80\xAE"},
         {"300 bytes cut to 31", std::string(300, 'n'), PortNameStyle::Jack, std::string(31, 'n')},
         {"300 bytes of 2-byte characters cut to 30", [&] {
              std::string s;

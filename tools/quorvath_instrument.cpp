@@ -31,7 +31,8 @@ constexpr const char* Usage =
     "  --name NAME           client name; the port is NAME:out (quorvath-instrument)\n"
     "  --pattern P           sweep, random, burst, offs or mixed (sweep)\n"
     "  --count N             notes per play (127)\n"
-    "  --rate R              messages per second, 0 for as fast as possible (0)\n"
+    "  --rate R              messages per second, 0 for as fast as possible (0); on JACK,\n"
+    "                        as fast as possible is at most 1,000 messages per period\n"
     "  --seed S              seed of the random patterns (1)\n"
     "  --peers N --wait S    before playing, wait up to S seconds until N ports are connected\n"
     "                        to ours (jack only; exit 3 if they are not)\n"
@@ -39,8 +40,14 @@ constexpr const char* Usage =
     "  --on-input            play once for every line read from standard input, until its end\n"
     "  --linger S            keep the port open S seconds after playing (0.2)\n"
     "  --stamps FILE         write the JACK frame time at which each message was sent (jack only)\n"
+    "Exits with status 4 when its JACK server goes.\n"
     "Prints \"ready port=NAME:out\" once the port is open and, after each play,\n"
     "\"sent messages=M on=N off=F other=O hits=V:C,...\" (hits[0]: note offs of both kinds).\n";
+
+// A JACK port passes on what was queued for it in one process cycle through a buffer of 32 KiB,
+// some 2,700 short messages, and RtMidi drops what does not fit. As fast as possible on JACK is
+// therefore this many messages a period: even two periods' worth that land in one cycle fit.
+constexpr std::size_t MessagesPerJackPeriod = 1000;
 
 struct Options {
     std::string api = "jack";
@@ -176,9 +183,12 @@ public:
     {
         const auto start = Clock::now();
         for (std::size_t i = 0; i < messages.size() && !interrupted; ++i) {
+            FailIfServerGone();
             if (options_.rate > 0)
                 std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(i / options_.rate)));
+            else if (graph_ && i > 0 && i % MessagesPerJackPeriod == 0)
+                WaitForNextPeriod();
             if (graph_ && !options_.stamps.empty())
                 stamps_.push_back(graph_->FrameTime());
             output_->sendMessage(&messages[i]);
@@ -199,6 +209,22 @@ public:
     }
 
 private:
+    // Without its server the port is gone, and libjack calls may no longer return: it leaves at
+    // once, without closing anything.
+    void FailIfServerGone() const
+    {
+        if (graph_ && graph_->Lost())
+            Fail("the JACK server has gone", 4);
+    }
+
+    void WaitForNextPeriod() const
+    {
+        const jack_nframes_t period = graph_->PeriodFrames();
+        const jack_nframes_t current = graph_->FrameTime() / period;
+        while (graph_->FrameTime() / period == current && !interrupted)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+
     const Options& options_;
     std::unique_ptr<platform::JackGraph> graph_;
     std::unique_ptr<RtMidiOut> output_;

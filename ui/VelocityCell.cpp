@@ -6,8 +6,6 @@
 
 namespace {
 
-const char* const TagProperty = "tag";
-
 constexpr int CellWidth = 35;
 constexpr int CellHeight = 25;
 
@@ -24,15 +22,20 @@ QRect CellGeometry(int velocity)
 
 }  // namespace
 
-int TagOf(const QObject* object) { return object->property(TagProperty).toInt(); }
+// A cast, not a dynamic property: the display tick asks every object of the main window at every
+// tick, and a property is found by name only after all of QWidget's own.
+int TagOf(const QObject* object)
+{
+    const auto* cell = qobject_cast<const VelocityCell*>(object);
+    return cell != nullptr ? cell->Tag() : 0;
+}
 
 QString TwoHexDigits(int velocity) { return QStringLiteral("%1").arg(velocity, 2, 16, QLatin1Char('0')).toUpper(); }
 
-VelocityCell::VelocityCell(int velocity, QWidget* parent) : QLabel(parent)
+VelocityCell::VelocityCell(int velocity, QWidget* parent) : QLabel(parent), tag(velocity == 0 ? OffCellTag : velocity)
 {
     const QString hex = TwoHexDigits(velocity);
     setObjectName(QStringLiteral("V") + hex);
-    setProperty(TagProperty, velocity == 0 ? OffCellTag : velocity);
     setText(velocity == 0 ? QStringLiteral("Off") : hex);
     setTextFormat(Qt::PlainText);
     setGeometry(CellGeometry(velocity));

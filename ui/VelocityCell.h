@@ -20,6 +20,8 @@ public:
     // The cell for a velocity 0..127, named, tagged, captioned in hexadecimal and placed in the grid.
     VelocityCell(int velocity, QWidget* parent);
 
+    // Its velocity 1..127, or OffCellTag.
+    int Tag() const { return tag; }
     QColor BackgroundColour() const { return background; }
     QColor TextColour() const { return textColour; }
     // Sets both colours and repaints the cell if they changed.
@@ -30,6 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const int tag;
     QColor background = Qt::white;
     QColor textColour = Qt::black;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
-// Shared by the window tests: fresh windows on the fake MIDI service for every test, and a
-// way to answer modal dialogs and message boxes, which would otherwise wait for a user.
+// Shared by the window tests: fresh windows for every test, on the fake MIDI service unless a
+// test asks for the system's, and a way to answer modal dialogs and message boxes, which would
+// otherwise wait for a user.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -37,10 +39,11 @@ public:
     platform::FakeMidiInService fake;
     QStringList unexpectedModals;
 
-    // Fresh windows and state; call from init().
-    void StartProgram()
+    // Fresh windows and state, on the fake service or on the system's; call from init().
+    enum class Service { Fake, System };
+    void StartProgram(Service service = Service::Fake)
     {
-        platform::UseMidiInService(&fake);
+        platform::UseMidiInService(service == Service::Fake ? &fake : nullptr);
         fake.SetDevices({});
         selectedMidiIn = -1;
         velocityTally.lastNoteOnVelocity = 0;
@@ -129,11 +132,40 @@ public:
         MenuItem("mnuMIDIInterface")->trigger();
     }
 
-    // Opens a device of the fake, as a user does, and checks it opened.
+    // Opens a listed device, as a user does, and checks it opened.
     void OpenInput(int entry)
     {
         ChooseInput(entry);
         QVERIFY(MidiInIsOpen());
+    }
+
+    // Opens the list entry from the menu and checks that its name, as the dialog lists it, is
+    // shown literally and on one line by the dialog, status panel 0, the report window and a copy
+    // of the report; runs whileOpen and closes the input again.
+    void ExpectNameShownLiterally(int entry, const QString& shown, const std::function<void()>& whileOpen = {})
+    {
+        OpenInput(entry);
+        if (QTest::currentTestFailed())
+            return;
+        if (whileOpen)
+            whileOpen();
+        QCOMPARE(ComboBox1()->itemText(entry), shown);
+        const QString label = QStringLiteral("MIDI In: ") + shown;
+        auto* panel = frmMain->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        QCOMPARE(panel->text(), label);
+        QCOMPARE(panel->textFormat(), Qt::PlainText);
+
+        MenuItem("mnuHistogram")->trigger();
+        const QStringList lines = frmData->Memo1().toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(2), label);
+        QCOMPARE(lines.value(4), QStringLiteral("Velocity  Hits"));
+        frmData->Memo1().selectAll();
+        frmData->Memo1().copy();
+        const QByteArray copied = QGuiApplication::clipboard()->text().toUtf8();
+        QVERIFY(copied.startsWith("Oxtarel Quorvath Results:\r\n\r\n" + label.toUtf8() + "\r\n\r\nVelocity  Hits\r\n"));
+        frmData->close();
+        MenuItem("mnuMIDIInterface")->trigger();
+        QVERIFY(!MidiInIsOpen());
     }
 
     // Sends notes through the fake's own thread and lets the display tick.

@@ -161,25 +161,32 @@ private slots:
         QCOMPARE(velocityTally.velocityHits[0].load(), 1u);
     }
 
-    // Device names are outside text: shown literally, decoded as UTF-8.
+    // Device names are outside text: whatever bytes a device reports, the dialog, status panel 0
+    // and the report show the name as the service fitted it, literally and on one line.
     void deviceNamesAreShownAsPlainText_data()
     {
         QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<QString>("panel");
-        QTest::newRow("empty") << QByteArray() << QStringLiteral("MIDI In: ");
-        QTest::newRow("markup") << QByteArray("<b>Keys</b>") << QStringLiteral("MIDI In: <b>Keys</b>");
-        QTest::newRow("image") << QByteArray("<img src=x>") << QStringLiteral("MIDI In: <img src=x>");
-        QTest::newRow("utf-8") << QByteArray("Clavier \xC3\xA9t\xC3\xA9") << QStringLiteral("MIDI In: Clavier été");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("markup") << QByteArray("<b>Keys</b>") << QStringLiteral("<b>Keys</b>");
+        QTest::newRow("image") << QByteArray("<img src=x>") << QStringLiteral("<img src=x>");
+        QTest::newRow("entity") << QByteArray("&lt;Keys&gt; &amp;") << QStringLiteral("&lt;Keys&gt; &amp;");
+        QTest::newRow("utf-8") << QByteArray("Clavier \xC3\xA9t\xC3\xA9") << QStringLiteral("Clavier \u00E9t\u00E9");
+        QTest::newRow("control characters") << QByteArray("Keys\tA\nB\r\x1B[31m\x7F", 15) << QStringLiteral("Keys?A?B??[31m?");
+        QTest::newRow("C1 control and line separators")
+            << QByteArray("A\xC2\x85" "B\xE2\x80\xA8" "C\xE2\x80\xA9" "D") << QStringLiteral("A?B?C?D");
+        QTest::newRow("invalid utf-8") << QByteArray("Keys \xFF\xFE\xC3(\xED\xA0\x80") << QStringLiteral("Keys ??" "?(???");
+        QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE" "syeK") << QStringLiteral("\u202EsyeK");
+        QTest::newRow("300 bytes") << QByteArray(300, 'K') << QString(31, QLatin1Char('K'));
+        QTest::newRow("300 bytes of 2-byte characters") << QByteArray("\xC3\xA9").repeated(150)
+                                                          << QString(15, QChar(0xE9));
     }
     void deviceNamesAreShownAsPlainText()
     {
         QFETCH(QByteArray, name);
-        QFETCH(QString, panel);
-        fake.SetDevices({{name.toStdString()}});
-        OpenInput(0);
-        QCOMPARE(frmMain->PanelText(0), panel);
-        auto* label = frmMain->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
-        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QFETCH(QString, shown);
+        fake.SetDevices({{"Pads"}, {name.toStdString()}});
+        ExpectNameShownLiterally(1, shown);
     }
 
     void exitClosesAnOpenInputAndTheWindow()

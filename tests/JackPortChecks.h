@@ -1,0 +1,78 @@
+#pragma once
+
+// What the tests on a JACK server look at: the tally's counts, and the input port that the
+// system's service opens for this process.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/VelocityTally.h"
+#include "platform/JackGraph.h"
+
+// A count for each velocity, 0..127.
+using Hits = std::array<std::uint64_t, 128>;
+
+// The tally's counters now.
+inline Hits TallyHits()
+{
+    Hits hits{};
+    for (int v = 0; v < 128; ++v)
+        hits[v] = velocityTally.velocityHits[v].load();
+    return hits;
+}
+
+// The notes counted so far, on and off.
+inline std::uint64_t NotesCounted() { return velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load(); }
+
+// Waits until the tally holds this many notes; a few periods of 256 frames are plenty.
+inline bool WaitForNotes(std::uint64_t notes)
+{
+    using namespace std::chrono_literals;
+    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
+    while (NotesCounted() < notes && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(1ms);
+    return NotesCounted() == notes;
+}
+
+// The full name of the input port that the service opens for this process.
+inline std::string OurInput() { return "Oxtarel Quorvath " + std::to_string(getpid()) + ":input"; }
+
+// The ports connected to this one once they are the expected ones, or after a second: other
+// clients see a change of connections only from the server's next process cycle on.
+inline std::vector<std::string> SettledConnections(const platform::JackGraph& graph, const std::string& port,
+                                                   const std::vector<std::string>& expected)
+{
+    using namespace std::chrono_literals;
+    const auto giveUpAt = std::chrono::steady_clock::now() + 1s;
+    std::vector<std::string> connections = graph.ConnectionsOf(port);
+    while (connections != expected && std::chrono::steady_clock::now() < giveUpAt) {
+        std::this_thread::sleep_for(1ms);
+        connections = graph.ConnectionsOf(port);
+    }
+    return connections;
+}
+
+// The list number of a port as a scan lists it (in the server's order); -1 when there is none.
+inline int ListPosition(const std::string& fullName)
+{
+    const auto graph = platform::JackGraph::Open("quorvath-test-look");
+    const auto sources = graph ? graph->MidiSources() : std::vector<std::string>{};
+    const auto found = std::find(sources.begin(), sources.end(), fullName);
+    return found == sources.end() ? -1 : static_cast<int>(found - sources.begin());
+}
+
+// Waits until our input is connected to this source as other clients see it, and so as the
+// server routes notes: until then, a note from the source may still go by the server's old
+// graph, to nowhere. False when that does not happen within a second.
+inline bool OurInputConnectedTo(const std::string& source)
+{
+    const auto graph = platform::JackGraph::Open("quorvath-test-look");
+    return graph && SettledConnections(*graph, OurInput(), {source}) == std::vector<std::string>{source};
+}

@@ -1,0 +1,42 @@
+#include "JackSource.h"
+
+#include <jack/midiport.h>
+
+#include "platform/QuietLibraries.h"
+
+JackSource::JackSource(const std::string& client, const std::string& port)
+{
+    platform::QuietMidiLibraries();
+    client_ = jack_client_open(client.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName),
+                               nullptr);
+    if (client_ == nullptr)
+        return;
+    port_ = jack_port_register(client_, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    active_ = port_ != nullptr && jack_set_process_callback(client_, Process, this) == 0 && jack_activate(client_) == 0;
+}
+
+JackSource::~JackSource()
+{
+    if (client_ != nullptr)
+        jack_client_close(client_);
+}
+
+std::string JackSource::FullName() const { return active_ ? jack_port_name(port_) : ""; }
+
+void JackSource::SendNoteOn(int velocity) { pending_.store(velocity, std::memory_order_release); }
+
+int JackSource::Process(jack_nframes_t frames, void* source)
+{
+    auto* self = static_cast<JackSource*>(source);
+    void* buffer = jack_port_get_buffer(self->port_, frames);
+    jack_midi_clear_buffer(buffer);
+    const int velocity = self->pending_.exchange(0, std::memory_order_acquire);
+    if (velocity != 0) {
+        if (jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, 3)) {
+            event[0] = 0x90;
+            event[1] = 60;
+            event[2] = static_cast<jack_midi_data_t>(velocity);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include <jack/jack.h>
+
+// A MIDI output port of the test's own on the JACK server of JACK_DEFAULT_SERVER, under any
+// client and port name that libjack accepts, which sends a Note On when asked. Unlike the test
+// instrument, its names may hold any byte, line ends included.
+class JackSource {
+public:
+    JackSource(const std::string& client, const std::string& port);
+    ~JackSource();
+    JackSource(const JackSource&) = delete;
+    JackSource& operator=(const JackSource&) = delete;
+
+    // Whether the client and its port exist under exactly these names.
+    bool Ready() const { return active_; }
+    // The port's full name as the server keeps it (it cuts long ones).
+    std::string FullName() const;
+    // Sends a Note On of this velocity (1..127) in the server's next process cycle.
+    void SendNoteOn(int velocity);
+
+private:
+    static int Process(jack_nframes_t frames, void* source);
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+    bool active_ = false;
+    std::atomic<int> pending_{0};
+};
