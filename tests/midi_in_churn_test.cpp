@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "JackPortChecks.h"
-#include "JackServer.h"
+#include "JackTallyTest.h"
 #include "ProcessResources.h"
 #include "TallyFixture.h"
 #include "TestInstrument.h"
@@ -105,18 +105,8 @@ int ListedNumber(const std::string& name, int listed)
     return -1;
 }
 
-class ChurnTest : public TallyTest {
+class ChurnTest : public JackTallyTest {
 protected:
-    void SetUp() override
-    {
-        TallyTest::SetUp();
-        platform::UseMidiInService(nullptr);
-        ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output();
-        graph = platform::JackGraph::Open("quorvath-test-look");
-        ASSERT_NE(graph, nullptr);
-    }
-    void TearDown() override { CloseMidiIn(); }
-
     // One cycle; the band changes first when the cycle number says so.
     void Cycle(int cycle)
     {
@@ -158,8 +148,6 @@ protected:
         ASSERT_FALSE(graph->HasPort(OurInput())) << "cycle " << cycle;
     }
 
-    JackServer server{QUORVATH_JACK_SERVER};
-    std::unique_ptr<platform::JackGraph> graph;
     Band band;
 };
 

@@ -13,7 +13,7 @@
 
 #include "ChildProcess.h"
 #include "JackPortChecks.h"
-#include "JackServer.h"
+#include "JackTallyTest.h"
 #include "TallyFixture.h"
 #include "TestInstrument.h"
 #include "capture/MidiIn.h"
@@ -23,18 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class JackPortTest : public TallyTest {
+class JackPortTest : public JackTallyTest {
 protected:
-    void SetUp() override
-    {
-        TallyTest::SetUp();
-        platform::UseMidiInService(nullptr);
-        ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output();
-        graph = platform::JackGraph::Open("quorvath-test-look");
-        ASSERT_NE(graph, nullptr);
-    }
-    void TearDown() override { CloseMidiIn(); }
-
     std::unique_ptr<TestInstrument> Start(const std::string& name, const std::vector<std::string>& options = {})
     {
         auto instrument = std::make_unique<TestInstrument>(name, options);
@@ -68,8 +58,6 @@ protected:
         return result;
     }
 
-    JackServer server{QUORVATH_JACK_SERVER};
-    std::unique_ptr<platform::JackGraph> graph;
 };
 
 TEST_F(JackPortTest, OpensTheListedInstrumentAndCountsItsNotesExactly)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "JackServer.h"
+#include "TallyFixture.h"
+#include "capture/MidiIn.h"
+#include "platform/JackGraph.h"
+
+// A test of the system's MIDI service on a JACK server of the test's own, with a client of the
+// test's own to look at the server's ports; the port is closed after each test.
+class JackTallyTest : public TallyTest {
+protected:
+    void SetUp() override
+    {
+        TallyTest::SetUp();
+        platform::UseMidiInService(nullptr);
+        ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output();
+        graph = platform::JackGraph::Open("quorvath-test-look");
+        ASSERT_NE(graph, nullptr);
+    }
+    void TearDown() override { CloseMidiIn(); }
+
+    JackServer server{QUORVATH_JACK_SERVER};
+    std::unique_ptr<platform::JackGraph> graph;
+};
