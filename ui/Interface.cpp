@@ -1,6 +1,7 @@
 #include "ui/Interface.h"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <QShowEvent>
 
 #include "capture/MidiIn.h"

@@ -121,6 +121,16 @@ QString TfrmMain::PanelText(int panel) const { return statusPanels[panel]->text(
 
 void TfrmMain::SetPanelText(int panel, const QString& text) { statusPanels[panel]->setText(text); }
 
+// The handlers keep no list of cells: they find them among the window's objects by their tag.
+template <typename Action>
+void TfrmMain::ForEachCell(Action action)
+{
+    for (QObject* child : findChildren<QObject*>()) {
+        if (const int tag = TagOf(child); tag != 0)
+            action(static_cast<VelocityCell*>(child), tag);
+    }
+}
+
 void TfrmMain::FormCreate()
 {
     ClearVelocityData();
@@ -191,11 +201,7 @@ void TfrmMain::mnuClearDataClick()
 {
     ClearVelocityData();
     ui.Gauge1->setValue(0);
-    for (QObject* child : findChildren<QObject*>()) {
-        const int tag = TagOf(child);
-        if (tag >= 1 && tag <= OffCellTag)
-            static_cast<VelocityCell*>(child)->SetColours(Qt::white, Qt::black);
-    }
+    ForEachCell([](VelocityCell* cell, int) { cell->SetColours(Qt::white, Qt::black); });
 }
 
 void TfrmMain::mnuHistogramClick()
@@ -216,26 +222,20 @@ void TfrmMain::Timer1Timer()
         return;
 
     ui.Gauge1->setValue(static_cast<int>(velocityTally.lastNoteOnVelocity.load(std::memory_order_relaxed)));
-    for (QObject* child : findChildren<QObject*>()) {
-        const int tag = TagOf(child);
-        if (tag < 1 || tag > OffCellTag)
-            continue;
+    ForEachCell([](VelocityCell* cell, int tag) {
         const int velocity = tag == OffCellTag ? 0 : tag;
-        auto* cell = static_cast<VelocityCell*>(child);
         if (velocityTally.velocityHits[velocity].load(std::memory_order_relaxed) != 0
             && cell->BackgroundColour() == Qt::white)
             cell->SetColours(Qt::black, Qt::white);
-    }
+    });
 }
 
 void TfrmMain::SetCellCaptions(int base)
 {
-    for (QObject* child : findChildren<QObject*>()) {
-        const int tag = TagOf(child);
-        if (tag < 1 || tag > 127)
-            continue;
-        static_cast<VelocityCell*>(child)->setText(base == 16 ? TwoHexDigits(tag) : QString::number(tag));
-    }
+    ForEachCell([base](VelocityCell* cell, int tag) {
+        if (tag != OffCellTag)
+            cell->setText(base == 16 ? TwoHexDigits(tag) : QString::number(tag));
+    });
 }
 
 // The caption of V0F is the only record of the base the grid shows.

@@ -6,6 +6,8 @@
 
 #include "ui_Main.h"
 
+class VelocityCell;
+
 // The main window: the velocity grid and gauge, the menu that opens and closes the MIDI input,
 // and the status bar that shows the input and its state. Interface thread only; it learns of
 // new notes only by polling the tally on Timer1.
@@ -44,6 +46,9 @@ private:
     void PlaceAtScreenCentre();
 
     void SetPanelText(int panel, const QString& text);
+    // Calls action(cell, tag) for every velocity cell.
+    template <typename Action>
+    void ForEachCell(Action action);
     void SetCellCaptions(int base);
     void ShowInputClosed();
 
