@@ -6,8 +6,6 @@
 
 #include "ui_Main.h"
 
-class VelocityCell;
-
 // The main window: the velocity grid and gauge, the menu that opens and closes the MIDI input,
 // and the status bar that shows the input and its state. Interface thread only; it learns of
 // new notes only by polling the tally on Timer1.
