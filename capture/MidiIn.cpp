@@ -102,6 +102,14 @@ void CloseMidiIn()
     midiInOpen = false;
 }
 
+MidiInHealthReport MidiInHealth()
+{
+    MidiInHealthReport health{0, false};
+    if (!midiInOpen || MidiInGetHealth(midiInHandle, health) != MidiOk)
+        return {0, false};
+    return health;
+}
+
 void MidiInProc(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t)
 {
     if (message == MIM_DATA)

@@ -41,6 +41,9 @@ bool MidiInIsOpen();
 int OpenMidiIn();
 // Stops and closes the open device, if any; afterwards no note is counted.
 void CloseMidiIn();
+// What the service reports of the open device: lost messages since it opened and whether it
+// has gone. Zero and false while closed.
+platform::MidiInHealthReport MidiInHealth();
 // The capture callback; called by the MIDI service on its input thread, never by the program.
 void MidiInProc(platform::MidiInHandle device, std::uint32_t message, std::uintptr_t instance,
                 std::uintptr_t param1, std::uintptr_t param2);

@@ -42,6 +42,12 @@ void FakeMidiInService::RefuseCloses(int n)
     refuseCloses_ = n;
 }
 
+void FakeMidiInService::SetHealth(MidiInHealthReport health)
+{
+    std::lock_guard lock(mutex_);
+    health_ = health;
+}
+
 void FakeMidiInService::Send(const std::vector<std::uint32_t>& messages)
 {
     {
@@ -230,6 +236,15 @@ void FakeMidiInService::Deliver()
         delivering_ = false;
         changed_.notify_all();
     }
+}
+
+MidiResult FakeMidiInService::GetHealth(MidiInHandle handle, MidiInHealthReport& health)
+{
+    std::lock_guard lock(mutex_);
+    if (const MidiResult result = CheckHandle(handle); result != MidiOk)
+        return result;
+    health = health_;
+    return MidiOk;
 }
 
 }  // namespace platform

@@ -32,6 +32,8 @@ public:
     void RefuseOpens(int n);
     void RefusePrepares(int n);
     void RefuseCloses(int n);
+    // What GetHealth reports for the open device from now on.
+    void SetHealth(MidiInHealthReport health);
 
     // Queues short messages for the delivery thread; they reach the callback only while the
     // device is open and started, and are dropped otherwise.
@@ -56,6 +58,7 @@ public:
     MidiResult Stop(MidiInHandle handle) override;
     MidiResult Reset(MidiInHandle handle) override;
     MidiResult Close(MidiInHandle handle) override;
+    MidiResult GetHealth(MidiInHandle handle, MidiInHealthReport& health) override;
 
 private:
     void Record(std::string call);
@@ -70,6 +73,7 @@ private:
     int refuseOpens_ = 0;
     int refusePrepares_ = 0;
     int refuseCloses_ = 0;
+    MidiInHealthReport health_{0, false};
     std::vector<std::string> calls_;
 
     // Held by the delivery thread while it calls back, so that close waits for a running callback.

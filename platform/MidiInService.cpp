@@ -45,6 +45,10 @@ MidiResult MidiInStart(MidiInHandle handle) { return Service().Start(handle); }
 MidiResult MidiInStop(MidiInHandle handle) { return Service().Stop(handle); }
 MidiResult MidiInReset(MidiInHandle handle) { return Service().Reset(handle); }
 MidiResult MidiInClose(MidiInHandle handle) { return Service().Close(handle); }
+MidiResult MidiInGetHealth(MidiInHandle handle, MidiInHealthReport& health)
+{
+    return Service().GetHealth(handle, health);
+}
 
 void SleepMilliseconds(unsigned milliseconds)
 {

@@ -42,6 +42,12 @@ struct MidiInCaps {
     char name[MidiInNameSize];  // UTF-8, NUL-terminated
 };
 
+// What the service knows of an open device beyond its messages.
+struct MidiInHealthReport {
+    std::uint64_t lostMessages;  // messages the service dropped since the device opened
+    bool sourceGone;             // the device has gone; input resumes if it comes back
+};
+
 // Describes a buffer for system-exclusive input.
 struct MidiInBufferHeader {
     char* data;
@@ -65,6 +71,8 @@ MidiResult MidiInStop(MidiInHandle handle);
 MidiResult MidiInReset(MidiInHandle handle);
 // 0: closed, no callback runs any more. Otherwise the device is still open: call again later.
 MidiResult MidiInClose(MidiInHandle handle);
+// What the service reports of an open device now.
+MidiResult MidiInGetHealth(MidiInHandle handle, MidiInHealthReport& health);
 // Pauses the calling thread.
 void SleepMilliseconds(unsigned milliseconds);
 
@@ -83,6 +91,7 @@ public:
     virtual MidiResult Stop(MidiInHandle handle) = 0;
     virtual MidiResult Reset(MidiInHandle handle) = 0;
     virtual MidiResult Close(MidiInHandle handle) = 0;
+    virtual MidiResult GetHealth(MidiInHandle handle, MidiInHealthReport& health) = 0;
 };
 
 // Makes the functions above use this service; null brings back the system's.

@@ -224,4 +224,12 @@ MidiResult RtMidiInService::Close(MidiInHandle handle)
     return MidiOk;
 }
 
+MidiResult RtMidiInService::GetHealth(MidiInHandle handle, MidiInHealthReport& health)
+{
+    if (handle == nullptr)
+        return MidiInvalidHandle;
+    health = {0, false};
+    return MidiOk;
+}
+
 }  // namespace platform

@@ -42,6 +42,8 @@ public:
     // Disconnects and frees the device; when it returns, no callback runs any more. Always
     // succeeds, also when the server has gone.
     MidiResult Close(MidiInHandle handle) override;
+    // Nothing is known beyond the messages: no loss counted, never gone.
+    MidiResult GetHealth(MidiInHandle handle, MidiInHealthReport& health) override;
 
 private:
     enum class Backend { Alsa, Jack };

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MidiInService.h"
+#include "platform/PortName.h"
+
+// One MIDI service (the ALSA sequencer, JACK) as the system's input service sees it. Both back
+// ends have this one shape: they list sources by full name and open an input connected to one
+// source, which hands on only complete, well-formed short messages.
+//
+// Every member runs on the service's worker thread (see ServiceWorker), never on the interface
+// thread, because a stalled service may block any call into its library. Delivery runs on the
+// back end's input thread.
+namespace platform {
+
+// Sources are listed in this order, each kind in the service's own order: a keyboard plugged in
+// last must not fall off the end of a short list behind software ports.
+enum class SourceKind {
+    Hardware,     // a port of a sound card or a USB device
+    Software,     // a port of another program
+    PassThrough,  // a port that only passes on what others send it (ALSA's Midi Through)
+};
+
+struct MidiSource {
+    std::string identity;  // the full name the service knows the port by; open finds it again by it
+    PortNameStyle style;   // how that name is spelled, for fitting it to a short name
+    SourceKind kind;
+};
+
+// Where an input hands its messages: a packed short message (status in bits 0-7, data bytes
+// in bits 8-15 and 16-23), complete and well formed. Input thread; no lock, no allocation.
+struct MessageSink {
+    void (*deliver)(void* context, std::uint32_t packed);
+    void* context;
+};
+
+// What an open input knows beyond its messages. Written by the back end on any of its threads,
+// read by the interface thread at any time.
+struct InputHealth {
+    // Messages the service dropped before we could read them, since the input opened.
+    std::atomic<std::uint64_t> lostMessages{0};
+    // The source has gone (unplugged, its program ended); false again once it is back and
+    // connected anew.
+    std::atomic<bool> sourceGone{false};
+};
+
+// An open input connected to one source. Destroying it disconnects and closes it; once the
+// destructor has returned, the sink is never called again.
+class BackendInput {
+public:
+    virtual ~BackendInput() = default;
+    const InputHealth& Health() const { return health_; }
+
+protected:
+    InputHealth health_;
+};
+
+class MidiBackend {
+public:
+    virtual ~MidiBackend() = default;
+    // The sources there are now, in the service's order; empty when the service is not there.
+    // Our own ports are never listed.
+    virtual std::vector<MidiSource> Sources() = 0;
+    // Opens an input connected to the source of this full name and delivering to sink at once.
+    // MidiBadDevice when no such source exists now, MidiNotAvailable when the service fails.
+    virtual MidiResult Open(const std::string& identity, MessageSink sink, std::unique_ptr<BackendInput>& input) = 0;
+};
+
+}  // namespace platform
