@@ -22,6 +22,7 @@ dpkg --root="$root" -s oxtarel-quorvath | grep -q '^Status: install ok installed
 for file in usr/bin/oxtarel-quorvath \
             usr/share/applications/org.oxtarel.Quorvath.desktop \
             usr/share/metainfo/org.oxtarel.Quorvath.metainfo.xml \
+            usr/share/doc/oxtarel-quorvath/copyright \
             usr/share/icons/hicolor/16x16/apps/oxtarel-quorvath.png \
             usr/share/icons/hicolor/24x24/apps/oxtarel-quorvath.png \
             usr/share/icons/hicolor/32x32/apps/oxtarel-quorvath.png \
@@ -36,6 +37,12 @@ for size in 16 24 32 48; do
 done
 desktop-file-validate "$root/usr/share/applications/org.oxtarel.Quorvath.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.oxtarel.Quorvath.metainfo.xml" >/dev/null
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root/usr/share/metainfo/org.oxtarel.Quorvath.metainfo.xml" \
+  || fail "metadata does not name the licence"
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.oxtarel.Quorvath.metainfo.xml" \
+  || fail "metadata does not carry the package's version $version"
+grep -q '^License: GPL-3.0-or-later' "$root/usr/share/doc/oxtarel-quorvath/copyright" || fail "copyright names no licence"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 librtmidi6 libjack libasound2 qt6-qpa-plugins; do

@@ -10,6 +10,7 @@
 #include "ui/Data.h"
 #include "ui/Interface.h"
 #include "ui/Main.h"
+#include "Version.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // The icons are linked in from a static library, which drops them unless asked for.
     Q_INIT_RESOURCE(resources);
     setApplicationName(ApplicationTitle);
-    setApplicationVersion(QStringLiteral("0.3.0"));
+    setApplicationVersion(QString::fromLatin1(ProgramVersion));
     QIcon icon;
     for (int size : {48, 32, 24, 16})
         icon.addFile(QStringLiteral(":/icons/oxtarel-quorvath-%1.png").arg(size), QSize(size, size));
