@@ -57,6 +57,38 @@ int ListMidiInDevices()
     return filled < 0 ? 0 : filled;
 }
 
+std::vector<std::string> MidiInDeviceFullNames()
+{
+    std::vector<std::string> names;
+    for (std::uint32_t device = 0; device < midiInDeviceCount; ++device) {
+        std::string name;
+        if (MidiInGetFullName(device, name) == MidiOk)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::int32_t FindMidiInDevice(const std::string& fullName)
+{
+    if (MidiInIsOpen() || ScanMidiInDevices() < 0)
+        return -1;
+    for (std::uint32_t device = 0; device < midiInDeviceCount; ++device) {
+        std::string name;
+        if (MidiInGetFullName(device, name) == MidiOk && name == fullName)
+            return static_cast<std::int32_t>(device);
+    }
+    return -1;
+}
+
+std::string MidiInDeviceShownName(std::uint32_t device)
+{
+    MidiInCaps caps;
+    if (MidiInGetCaps(device, caps) != MidiOk)
+        return {};
+    caps.name[sizeof caps.name - 1] = '\0';
+    return caps.name;
+}
+
 bool MidiInIsOpen() { return midiInOpen; }
 
 int OpenMidiIn()

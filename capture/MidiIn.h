@@ -5,6 +5,8 @@
 // MIDI service's input thread and touches nothing but the tally.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "capture/VelocityTally.h"
 #include "platform/MidiInService.h"
@@ -34,6 +36,14 @@ extern platform::MidiInBufferHeader LongMessageHeader;
 int ScanMidiInDevices();
 // Scans unless the port is open and resets selectedMidiIn; returns the entries filled (0 if none).
 int ListMidiInDevices();
+// Scans unless the port is open and returns the number of the device whose full name is
+// fullName (any device the service reports, also beyond the table's ten), or -1 when there is
+// none. Leaves selectedMidiIn alone.
+std::int32_t FindMidiInDevice(const std::string& fullName);
+// The full names of all devices of the last scan, in its order (also beyond the table's ten).
+std::vector<std::string> MidiInDeviceFullNames();
+// The name a device of the last scan is shown by (as in the table); empty when unreadable.
+std::string MidiInDeviceShownName(std::uint32_t device);
 // Whether a device is open.
 bool MidiInIsOpen();
 // Opens device selectedMidiIn and starts input: 0, or -1 when the device cannot be opened,

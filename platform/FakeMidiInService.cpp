@@ -117,6 +117,16 @@ MidiResult FakeMidiInService::GetCaps(unsigned device, MidiInCaps& caps)
     return MidiOk;
 }
 
+MidiResult FakeMidiInService::GetFullName(unsigned device, std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    Record("name " + std::to_string(device));
+    if (device >= devices_.size() || !devices_[device].readable)
+        return MidiBadDevice;
+    name = devices_[device].name;
+    return MidiOk;
+}
+
 MidiResult FakeMidiInService::Open(MidiInHandle& handle, unsigned device, MidiInCallback callback,
                                    std::uintptr_t instance)
 {

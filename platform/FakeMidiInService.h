@@ -49,6 +49,7 @@ public:
 
     unsigned DeviceCount() override;
     MidiResult GetCaps(unsigned device, MidiInCaps& caps) override;
+    MidiResult GetFullName(unsigned device, std::string& name) override;
     MidiResult Open(MidiInHandle& handle, unsigned device, MidiInCallback callback,
                     std::uintptr_t instance) override;
     MidiResult PrepareBuffer(MidiInHandle handle, MidiInBufferHeader& header) override;

@@ -25,6 +25,7 @@ void UseMidiInService(MidiInService* service) { activeService = service; }
 
 unsigned MidiInDeviceCount() { return Service().DeviceCount(); }
 MidiResult MidiInGetCaps(unsigned device, MidiInCaps& caps) { return Service().GetCaps(device, caps); }
+MidiResult MidiInGetFullName(unsigned device, std::string& name) { return Service().GetFullName(device, name); }
 MidiResult MidiInOpen(MidiInHandle& handle, unsigned device, MidiInCallback callback, std::uintptr_t instance)
 {
     return Service().Open(handle, device, callback, instance);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Our stand-in for the operating system's MIDI input service: a handful of free functions
 // that the capture module calls, forwarded to the service in use. The system service
@@ -59,6 +60,8 @@ struct MidiInBufferHeader {
 unsigned MidiInDeviceCount();
 // Capabilities of a device numbered by the last count.
 MidiResult MidiInGetCaps(unsigned device, MidiInCaps& caps);
+// The full name the service knows a device numbered by the last count by (never cut).
+MidiResult MidiInGetFullName(unsigned device, std::string& name);
 // Opens a device numbered by the last count; the callback receives MIM_DATA once started.
 MidiResult MidiInOpen(MidiInHandle& handle, unsigned device, MidiInCallback callback, std::uintptr_t instance);
 MidiResult MidiInPrepareBuffer(MidiInHandle handle, MidiInBufferHeader& header);
@@ -82,6 +85,7 @@ public:
     virtual ~MidiInService() = default;
     virtual unsigned DeviceCount() = 0;
     virtual MidiResult GetCaps(unsigned device, MidiInCaps& caps) = 0;
+    virtual MidiResult GetFullName(unsigned device, std::string& name) = 0;
     virtual MidiResult Open(MidiInHandle& handle, unsigned device, MidiInCallback callback,
                             std::uintptr_t instance) = 0;
     virtual MidiResult PrepareBuffer(MidiInHandle handle, MidiInBufferHeader& header) = 0;

@@ -174,6 +174,14 @@ MidiResult RtMidiInService::GetCaps(unsigned device, MidiInCaps& caps)
     return MidiOk;
 }
 
+MidiResult RtMidiInService::GetFullName(unsigned device, std::string& name)
+{
+    if (device >= ports_.size())
+        return MidiBadDevice;
+    name = ports_[device].identity;
+    return MidiOk;
+}
+
 MidiResult RtMidiInService::Open(MidiInHandle& handle, unsigned device, MidiInCallback callback,
                                  std::uintptr_t instance)
 {

@@ -26,6 +26,8 @@ public:
     unsigned DeviceCount() override;
     // The listed port's name, fitted into the caps' 32 bytes; the ids are 0.
     MidiResult GetCaps(unsigned device, MidiInCaps& caps) override;
+    // The listed port's identity.
+    MidiResult GetFullName(unsigned device, std::string& name) override;
     // Opens the listed port if it still exists: MidiBadDevice when it has gone,
     // MidiNotAvailable when the service fails. Input stays off until Start.
     MidiResult Open(MidiInHandle& handle, unsigned device, MidiInCallback callback,

@@ -160,7 +160,26 @@ void TfrmMain::mnuMIDIInterfaceClick()
         return;
     }
 
-    SetPanelText(0, QStringLiteral("MIDI In: ") + InterfaceForm->CurrentEntryText());
+    OpenSelectedInput(InterfaceForm->CurrentEntryText());
+}
+
+void TfrmMain::OpenInputNamed(const std::string& fullName)
+{
+    if (MidiInIsOpen())
+        return;
+    selectedMidiIn = FindMidiInDevice(fullName);
+    const QString shown = selectedMidiIn < 0 ? QString() : QString::fromStdString(MidiInDeviceShownName(selectedMidiIn));
+    if (selectedMidiIn < 0) {
+        ShowMessage(this, QMessageBox::NoIcon, QStringLiteral("MIDI Error?"), QStringLiteral("Unable to open MIDI In."));
+        ShowInputClosed();
+        return;
+    }
+    OpenSelectedInput(shown);
+}
+
+void TfrmMain::OpenSelectedInput(const QString& name)
+{
+    SetPanelText(0, QStringLiteral("MIDI In: ") + name);
     if (OpenMidiIn() != 0) {
         ShowMessage(this, QMessageBox::NoIcon, QStringLiteral("MIDI Error?"), QStringLiteral("Unable to open MIDI In."));
         ShowInputClosed();

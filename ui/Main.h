@@ -19,6 +19,8 @@ public:
 
     // Creation: clears the tally and asks for an input.
     void FormCreate();
+    // Opens the input of this full name as if it had been chosen in the dialog; while closed.
+    void OpenInputNamed(const std::string& fullName);
 
     // MENU
     void mnuMIDIInterfaceClick();
@@ -49,6 +51,8 @@ private:
     void ForEachCell(Action action);
     void SetCellCaptions(int base);
     void ShowInputClosed();
+    // Opens selectedMidiIn, shown as name, and reports the outcome as the menu command does.
+    void OpenSelectedInput(const QString& name);
 
     Ui::TfrmMain ui;
     QLabel* statusPanels[3];

@@ -1,13 +1,30 @@
+#include <cstdio>
+#include <iostream>
+
 #include "capture/MidiIn.h"
+#include "cli/CommandLine.h"
+#include "cli/HeadlessTest.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
 
-int main(int argc, char** argv)
+namespace {
+
+QStringList Arguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int RunWindows(int argc, char** argv, const QString& device)
 {
     Application application(argc, argv);
     try {
         CreateForms();
         frmMain->show();
+        if (!device.isEmpty())
+            frmMain->OpenInputNamed(device.toStdString());
         application.exec();
     } catch (...) {
         Application::ShowException(std::current_exception());
@@ -17,4 +34,30 @@ int main(int argc, char** argv)
         CloseMidiIn();
     DestroyForms();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Help, the list and the headless test need no display: they never make an application object.
+    const CommandLine command = ParseCommandLine(Arguments(argc, argv));
+    switch (command.mode) {
+    case CommandLine::Mode::Help:
+    case CommandLine::Mode::Version:
+        std::cout << command.text.toStdString() << std::flush;
+        return ExitDone;
+    case CommandLine::Mode::Invalid:
+        std::cerr << command.text.toStdString() << '\n';
+        return ExitBadArguments;
+    case CommandLine::Mode::List:
+        return ListInputs(std::cout, std::cerr);
+    case CommandLine::Mode::Headless:
+        BlockStopSignals();
+        return RunHeadlessTest({command.device.toStdString(), command.seconds, command.output.toStdString()},
+                               std::cout, std::cerr);
+    case CommandLine::Mode::Window:
+        break;
+    }
+    return RunWindows(argc, argv, command.device);
 }

@@ -1,0 +1,142 @@
+#include "cli/HeadlessTest.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <ostream>
+
+#include "capture/MidiIn.h"
+#include "results/ResultsReport.h"
+
+namespace {
+
+sigset_t StopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+// Waits until the time is up (never when seconds is 0) or a stop signal arrives.
+void WaitForEnd(double seconds)
+{
+    const sigset_t signals = StopSignals();
+    if (seconds <= 0) {
+        int received = 0;
+        while (sigwait(&signals, &received) != 0) {
+        }
+        return;
+    }
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const double whole = std::floor(seconds);
+    deadline.tv_sec += static_cast<time_t>(whole);
+    deadline.tv_nsec += static_cast<long>((seconds - whole) * 1e9);
+    if (deadline.tv_nsec >= 1'000'000'000) {
+        ++deadline.tv_sec;
+        deadline.tv_nsec -= 1'000'000'000;
+    }
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
+        if (left.tv_nsec < 0) {
+            --left.tv_sec;
+            left.tv_nsec += 1'000'000'000;
+        }
+        if (left.tv_sec < 0)
+            return;
+        if (sigtimedwait(&signals, nullptr, &left) >= 0 || errno == EAGAIN)
+            return;
+    }
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the file whole or not at all: a new file beside it, renamed over it once complete.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& problem)
+{
+    const std::string temporary = path + ".partial";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        problem = std::strerror(written ? errno : writeError);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void BlockStopSignals()
+{
+    const sigset_t signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+int RunHeadlessTest(const HeadlessTest& test, std::ostream& output, std::ostream& errors)
+{
+    selectedMidiIn = FindMidiInDevice(test.device);
+    if (selectedMidiIn < 0) {
+        errors << "oxtarel-quorvath: no MIDI input named '" << test.device << "'\n";
+        return 1;
+    }
+    ClearVelocityData();
+    if (OpenMidiIn() != 0) {
+        errors << "oxtarel-quorvath: unable to open MIDI In '" << test.device << "'\n";
+        return 1;
+    }
+    WaitForEnd(test.seconds);
+    CloseMidiIn();
+
+    const std::string report = BuildResultsReport(velocityTally, "MIDI In: " + test.device);
+    if (test.outputPath.empty()) {
+        output << report;
+        output.flush();
+        return output ? 0 : ExitCannotWrite;
+    }
+    std::string problem;
+    if (!WriteFileAtomically(test.outputPath, report, problem)) {
+        errors << "oxtarel-quorvath: cannot write '" << test.outputPath << "': " << problem << '\n';
+        return ExitCannotWrite;
+    }
+    return 0;
+}
+
+int ListInputs(std::ostream& output, std::ostream& errors)
+{
+    const std::vector<std::string> names = ListMidiInDevices() > 0 ? MidiInDeviceFullNames() : std::vector<std::string>{};
+    if (names.empty()) {
+        errors << "No MIDI interfaces found\n";
+        return 1;
+    }
+    for (const std::string& name : names)
+        output << name << '\n';
+    return 0;
+}

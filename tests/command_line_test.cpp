@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "cli/CommandLine.h"
+
+namespace {
+
+using Mode = CommandLine::Mode;
+
+struct Case {
+    const char* name;
+    QStringList arguments;
+    Mode mode;
+    QString device;
+    double seconds;
+    QString output;
+};
+
+const Case Cases[] = {
+    {"nothing opens the window", {}, Mode::Window, {}, 0, {}},
+    {"a device opens in the window", {"--device", "Keys:out"}, Mode::Window, "Keys:out", 0, {}},
+    {"a device name may hold anything", {"--device=a b:c --x"}, Mode::Window, "a b:c --x", 0, {}},
+    {"help", {"--help"}, Mode::Help, {}, 0, {}},
+    {"help wins over the rest", {"--headless", "-h"}, Mode::Help, {}, 0, {}},
+    {"version", {"--version"}, Mode::Version, {}, 0, {}},
+    {"list", {"--list"}, Mode::List, {}, 0, {}},
+    {"headless until a signal", {"--headless", "--device", "Keys:out"}, Mode::Headless, "Keys:out", 0, {}},
+    {"headless for a time, to a file", {"--device", "K", "--headless", "--seconds", "2.5", "--output", "r.txt"},
+     Mode::Headless, "K", 2.5, "r.txt"},
+    {"headless without a device", {"--headless"}, Mode::Invalid, {}, 0, {}},
+    {"an empty device name", {"--device", ""}, Mode::Invalid, {}, 0, {}},
+    {"seconds without headless", {"--device", "K", "--seconds", "1"}, Mode::Invalid, "K", 0, {}},
+    {"output without headless", {"--output", "r.txt"}, Mode::Invalid, {}, 0, {}},
+    {"seconds not a number", {"--headless", "--device", "K", "--seconds", "soon"}, Mode::Invalid, "K", 0, {}},
+    {"seconds zero", {"--headless", "--device", "K", "--seconds", "0"}, Mode::Invalid, "K", 0, {}},
+    {"seconds negative", {"--headless", "--device", "K", "--seconds", "-1"}, Mode::Invalid, "K", 0, {}},
+    {"seconds not finite", {"--headless", "--device", "K", "--seconds", "inf"}, Mode::Invalid, "K", 0, {}},
+    {"an empty output name", {"--headless", "--device", "K", "--output", ""}, Mode::Invalid, "K", 0, {}},
+    {"list with a device", {"--list", "--device", "K"}, Mode::Invalid, {}, 0, {}},
+    {"an unknown option", {"--colour"}, Mode::Invalid, {}, 0, {}},
+    {"a value missing", {"--device"}, Mode::Invalid, {}, 0, {}},
+    {"a stray argument", {"Keys:out"}, Mode::Invalid, {}, 0, {}},
+};
+
+class CommandLineCase : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineCase, ReadsWhatToDo)
+{
+    const Case& c = GetParam();
+    const CommandLine command = ParseCommandLine(QStringList{"oxtarel-quorvath"} + c.arguments);
+    EXPECT_EQ(command.mode, c.mode) << command.text.toStdString();
+    if (c.mode == Mode::Invalid) {
+        EXPECT_TRUE(command.text.startsWith("oxtarel-quorvath: ")) << command.text.toStdString();
+        EXPECT_FALSE(command.text.contains('\n')) << "one line";
+        return;
+    }
+    EXPECT_EQ(command.device, c.device);
+    EXPECT_EQ(command.seconds, c.seconds);
+    EXPECT_EQ(command.output, c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineCase, testing::ValuesIn(Cases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+TEST(CommandLine, HelpNamesTheProgramAndEveryOption)
+{
+    const QString help = ParseCommandLine({"whatever", "--help"}).text;
+    EXPECT_TRUE(help.startsWith("Usage: oxtarel-quorvath [options]")) << help.toStdString();
+    for (const char* option : {"--help", "--version", "--list", "--device", "--headless", "--seconds", "--output"})
+        EXPECT_TRUE(help.contains(option)) << option;
+}
+
+TEST(CommandLine, VersionIsTheProjectVersion)
+{
+    EXPECT_EQ(ParseCommandLine({"oxtarel-quorvath", "--version"}).text,
+              QStringLiteral("oxtarel-quorvath %1\n").arg(QUORVATH_PROJECT_VERSION));
+}
+
+}  // namespace
