@@ -149,6 +149,32 @@ private slots:
         QVERIFY(!MidiInIsOpen());
     }
 
+    // The command line's --device: as if the input had been chosen in the dialog, by its full name,
+    // also beyond the dialog's ten entries and when the dialog shows it cut.
+    void opensAnInputNamedOnTheCommandLine()
+    {
+        std::vector<platform::FakeMidiInService::Device> devices;
+        for (int i = 0; i < 11; ++i)
+            devices.push_back({"Pad " + std::to_string(i)});
+        devices.push_back({"Keys of a name too long to be shown whole:out"});
+        fake.SetDevices(devices);
+        frmMain->OpenInputNamed("Keys of a name too long to be shown whole:out");
+        QVERIFY(MidiInIsOpen());
+        QCOMPARE(fake.OpenedDevice(), 11u);
+        Compare(State(), {QStringLiteral("MIDI Interface (close)"),
+                          QStringLiteral("MIDI In: Keys of a name too long to be s"), {}, QStringLiteral("MIDI Open"), true});
+    }
+
+    void anInputNamedOnTheCommandLineThatIsNotThereWarns()
+    {
+        fake.SetDevices({{"Keys:out"}});
+        const ShownMessage shown = AnswerMessageBox([] { frmMain->OpenInputNamed("Keys"); });
+        QCOMPARE(shown.text, QStringLiteral("Unable to open MIDI In."));
+        QCOMPARE(shown.title, QStringLiteral("MIDI Error?"));
+        QVERIFY(!MidiInIsOpen());
+        QCOMPARE(frmMain->PanelText(2), QStringLiteral("MIDI Closed"));
+    }
+
     void countsSurviveCloseAndReopen()
     {
         fake.SetDevices({{"Keys"}});

@@ -1,0 +1,130 @@
+// The program's command line on a real JACK server: the list of inputs and the velocity test
+// without windows, played by the test instrument.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "JackServer.h"
+#include "TestInstrument.h"
+#include "capture/VelocityTally.h"
+#include "results/ResultsReport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CommandLineJackTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output(); }
+
+    // Runs the program with these arguments until it ends by itself; its exit code and output.
+    static std::pair<int, std::string> Run(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv{QUORVATH_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ChildProcess program(argv);
+        const std::string output = program.ReadAll(20s);
+        const auto status = program.Wait(5s);
+        EXPECT_TRUE(status && WIFEXITED(*status)) << "the program did not end by itself";
+        return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, output};
+    }
+
+    // The report the program must write for what the instrument sent.
+    static std::string ExpectedReport(const Sent& sent, const std::string& device)
+    {
+        static VelocityTally tally;
+        for (int v = 0; v < 128; ++v)
+            tally.velocityHits[v] = static_cast<std::uint32_t>(sent.hits[v]);
+        tally.totalNotesOn = static_cast<std::uint32_t>(sent.on);
+        tally.totalNotesOff = static_cast<std::uint32_t>(sent.off);
+        return BuildResultsReport(tally, "MIDI In: " + device);
+    }
+
+    static std::string ReadFile(const std::filesystem::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    JackServer server{QUORVATH_JACK_SERVER};
+};
+
+TEST_F(CommandLineJackTest, ListsEveryInputByItsFullName)
+{
+    std::vector<std::unique_ptr<TestInstrument>> instruments;
+    for (const char* name : {"keys", "pads", "a name longer than thirty-one bytes, cut in the dialog"}) {
+        instruments.push_back(std::make_unique<TestInstrument>(name, std::vector<std::string>{}));
+        ASSERT_TRUE(instruments.back()->Ready());
+    }
+    const auto [code, output] = Run({"--list"});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(output, "keys:out\npads:out\na name longer than thirty-one bytes, cut in the dialog:out\n");
+}
+
+TEST_F(CommandLineJackTest, ListingNothingFailsWithTheDialogsWords)
+{
+    std::vector<std::string> argv{QUORVATH_PROGRAM, "--list"};
+    ChildProcess program(argv, ChildProcess::Errors::WithOutput);
+    EXPECT_EQ(program.ReadAll(20s), "No MIDI interfaces found\n");
+    const auto status = program.Wait(5s);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+}
+
+TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportOfWhatWasPlayed)
+{
+    TestInstrument other("other", {"--pattern", "random", "--count", "50"});
+    TestInstrument keys("keys", {"--pattern", "mixed", "--count", "400", "--seed", "5", "--peers", "1", "--wait", "20"});
+    ASSERT_TRUE(other.Ready() && keys.Ready());
+    const std::filesystem::path report = testing::TempDir() + "headless-report.txt";
+    std::filesystem::remove(report);
+
+    ChildProcess program({QUORVATH_PROGRAM, "--device", "keys:out", "--headless", "--output", report.string()});
+    // The instrument plays once the program's input is connected to it, and only then.
+    const auto sent = keys.Play();
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(other.Play());
+    std::this_thread::sleep_for(300ms);
+    program.Signal(SIGTERM);
+    const auto status = program.Wait(5s);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(ReadFile(report), ExpectedReport(*sent, "keys:out"));
+}
+
+TEST_F(CommandLineJackTest, HeadlessTestForAFixedTimeWritesToStandardOutput)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const auto started = std::chrono::steady_clock::now();
+    const auto [code, output] = Run({"--headless", "--device", "keys:out", "--seconds", "1"});
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(output, ExpectedReport(Sent{}, "keys:out"));
+}
+
+TEST_F(CommandLineJackTest, HeadlessTestOfNoSuchInputFailsAndWritesNothing)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const std::filesystem::path report = testing::TempDir() + "no-report.txt";
+    std::filesystem::remove(report);
+    const auto [code, output] = Run({"--headless", "--device", "keys:ou", "--seconds", "1", "--output", report.string()});
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+}  // namespace
