@@ -1,6 +1,7 @@
 // One thread records notes as the MIDI input thread does; another polls and clears dataChanged
 // as the display does. Run under ThreadSanitizer too.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "TallyFixture.h"
@@ -24,7 +25,8 @@ bool Poll(std::uint32_t& notesSeen)
 using ConcurrencyTest = TallyTest;
 
 // Each note waits until a poll has seen it. If a poll could clear the flag and still read
-// counters from before the note, the writer would wait for ever and the test would time out.
+// counters from before the note, the writer would wait for ever: it gives up after a bound
+// far beyond any poll's delay and says which note was never seen.
 TEST_F(ConcurrencyTest, EveryNoteIsSeenByALaterPoll)
 {
     constexpr std::uint32_t Notes = 20000;
@@ -41,10 +43,16 @@ TEST_F(ConcurrencyTest, EveryNoteIsSeenByALaterPoll)
         }
     });
 
+    constexpr auto NeverSeen = std::chrono::seconds(20);
     for (std::uint32_t i = 1; i <= Notes; ++i) {
         RecordShortMessage(NoteOn(static_cast<int>(i % 127 + 1)));
-        while (seen.load(std::memory_order_acquire) < i)
+        const auto giveUpAt = std::chrono::steady_clock::now() + NeverSeen;
+        while (seen.load(std::memory_order_acquire) < i && std::chrono::steady_clock::now() < giveUpAt)
             std::this_thread::yield();
+        if (seen.load(std::memory_order_acquire) < i) {
+            ADD_FAILURE() << "note " << i << " was never seen by a poll";
+            break;
+        }
     }
     done.store(true, std::memory_order_release);
     display.join();

@@ -36,7 +36,7 @@ std::set<int> BlackCells()
         if (IsBlack(v))
             black.insert(v);
         else if (!IsWhite(v))
-            qWarning("cell %d is neither black nor white", v);
+            QTest::qFail(qPrintable(QStringLiteral("cell %1 is neither black nor white").arg(v)), __FILE__, __LINE__);
     }
     return black;
 }
