@@ -123,7 +123,7 @@ TEST_F(JackPortTest, InstrumentQuittingWhileOpenLeavesAPortThatCloses)
     std::this_thread::sleep_for(50ms);
     CloseMidiIn();
     EXPECT_FALSE(MidiInIsOpen());
-    EXPECT_FALSE(graph->HasPort(OurInput()));
+    EXPECT_TRUE(OurInputs(*graph).empty());
     EXPECT_EQ(ListMidiInDevices(), 0);
     EXPECT_EQ(ListedNumber("keys:out"), -1);
     EXPECT_EQ(TallyHits(), sent->hits);
@@ -180,7 +180,7 @@ TEST_F(JackPortTest, ChosenPortGoneBeforeOpenFailsAndOpensNothingElse)
 
     EXPECT_EQ(Open(number), -1);
     EXPECT_FALSE(MidiInIsOpen());
-    EXPECT_FALSE(graph->HasPort(OurInput()));
+    EXPECT_TRUE(OurInputs(*graph).empty());
     EXPECT_TRUE(SettledConnections(*graph, "pads:out", {}).empty());
     ASSERT_TRUE(pads->Play());
     std::this_thread::sleep_for(100ms);

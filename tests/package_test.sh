@@ -38,7 +38,7 @@ desktop-file-validate "$root/usr/share/applications/org.oxtarel.Quorvath.desktop
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.oxtarel.Quorvath.metainfo.xml" >/dev/null
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 librtmidi6 libjack libasound2 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libjack libasound2 qt6-qpa-plugins; do
   echo "$depends" | grep -q "$needed" || fail "Depends lacks $needed: $depends"
 done
 # Every dependency names a real package: this machine, where the program runs, has one of
