@@ -30,6 +30,20 @@ inline Hits TallyHits()
 // The notes counted so far, on and off.
 inline std::uint64_t NotesCounted() { return velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load(); }
 
+// Waits until the condition holds, at most a few seconds; whether it does.
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    using namespace std::chrono_literals;
+    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 // Waits until the tally holds this many notes; a few periods of 256 frames are plenty.
 inline bool WaitForNotes(std::uint64_t notes)
 {
