@@ -46,6 +46,17 @@ std::vector<std::string> JackGraph::MidiSources() const
     return TakeNames(jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput));
 }
 
+std::vector<std::string> JackGraph::MidiDestinations() const
+{
+    return TakeNames(jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput));
+}
+
+bool JackGraph::IsPhysical(const std::string& name) const
+{
+    jack_port_t* port = jack_port_by_name(client_, name.c_str());
+    return port != nullptr && (jack_port_flags(port) & JackPortIsPhysical) != 0;
+}
+
 bool JackGraph::HasPort(const std::string& name) const { return jack_port_by_name(client_, name.c_str()) != nullptr; }
 
 std::vector<std::string> JackGraph::ConnectionsOf(const std::string& name) const

@@ -27,8 +27,12 @@ public:
 
     // Full names of the ports that MIDI can be read from, in the server's order.
     std::vector<std::string> MidiSources() const;
+    // Full names of the ports that MIDI can be written to, in the server's order.
+    std::vector<std::string> MidiDestinations() const;
     // Whether a port of this full name exists now.
     bool HasPort(const std::string& name) const;
+    // Whether a port of this full name exists and belongs to a sound card or a USB device.
+    bool IsPhysical(const std::string& name) const;
     // Full names of the ports connected to this one; empty when there is no such port.
     std::vector<std::string> ConnectionsOf(const std::string& name) const;
     // Connects source to destination; true when they are connected afterwards.

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/RtMidiInService.h"
+#include "platform/SystemBackends.h"
+#include "platform/SystemMidiInService.h"
 
 namespace platform {
 namespace {
@@ -13,8 +14,10 @@ MidiInService* activeService = nullptr;
 MidiInService& Service()
 {
     if (activeService == nullptr) {
-        static RtMidiInService systemService;
-        activeService = &systemService;
+        // Never destroyed: at the program's end its worker may still be stuck in a call to a
+        // server that does not answer, and nothing may wait for it then.
+        static MidiInService* const systemService = new SystemMidiInService(MakeSystemBackends());
+        activeService = systemService;
     }
     return *activeService;
 }

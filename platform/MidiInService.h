@@ -4,8 +4,8 @@
 #include <string>
 
 // Our stand-in for the operating system's MIDI input service: a handful of free functions
-// that the capture module calls, forwarded to the service in use. The system service
-// (ALSA sequencer or JACK, through RtMidi) is used unless a test installs another.
+// that the capture module calls, forwarded to the service in use. The system's service
+// (SystemMidiInService over the system's back ends) is used unless a test installs another.
 //
 // Results are 0 on success and non-zero on failure. Everything runs on the interface thread
 // except the input callback, which runs on a thread of the service.
@@ -79,7 +79,7 @@ MidiResult MidiInGetHealth(MidiInHandle handle, MidiInHealthReport& health);
 // Pauses the calling thread.
 void SleepMilliseconds(unsigned milliseconds);
 
-// A MIDI input service. Implementations: the system's (RtMidi) and a scriptable fake for tests.
+// A MIDI input service. Implementations: the system's and a scriptable fake for tests.
 class MidiInService {
 public:
     virtual ~MidiInService() = default;

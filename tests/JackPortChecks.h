@@ -3,12 +3,11 @@
 // What the tests on a JACK server look at: the tally's counts, and the input port that the
 // system's service opens for this process.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +30,20 @@ inline Hits TallyHits()
 // The notes counted so far, on and off.
 inline std::uint64_t NotesCounted() { return velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load(); }
 
+// Waits until the condition holds, at most a few seconds; whether it does.
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    using namespace std::chrono_literals;
+    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 // Waits until the tally holds this many notes; a few periods of 256 frames are plenty.
 inline bool WaitForNotes(std::uint64_t notes)
 {
@@ -41,8 +54,25 @@ inline bool WaitForNotes(std::uint64_t notes)
     return NotesCounted() == notes;
 }
 
-// The full name of the input port that the service opens for this process.
-inline std::string OurInput() { return "Oxtarel Quorvath " + std::to_string(getpid()) + ":input"; }
+// Full names of the MIDI input ports that the system's service has open: its client's name is
+// "Oxtarel Quorvath", or what libjack made of it when another client held that name.
+inline std::vector<std::string> OurInputs(const platform::JackGraph& graph)
+{
+    static const std::regex ours("Oxtarel Quorvath(-[0-9]+)?:input");
+    std::vector<std::string> inputs;
+    for (std::string& name : graph.MidiDestinations())
+        if (std::regex_match(name, ours))
+            inputs.push_back(std::move(name));
+    return inputs;
+}
+
+// The full name of the one input port that the service has open; empty when there is not one.
+inline std::string OurInput()
+{
+    const auto graph = platform::JackGraph::Open("quorvath-test-look");
+    const auto inputs = graph ? OurInputs(*graph) : std::vector<std::string>{};
+    return inputs.size() == 1 ? inputs.front() : "";
+}
 
 // The ports connected to this one once they are the expected ones, or after a second: other
 // clients see a change of connections only from the server's next process cycle on.

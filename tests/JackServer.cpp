@@ -59,10 +59,24 @@ void JackServer::Restart()
 
 std::string JackServer::Output() { return process_ ? process_->ReadAll(std::chrono::milliseconds(100)) : ""; }
 
+void JackServer::Pause()
+{
+    if (process_)
+        process_->Signal(SIGSTOP);
+}
+
+void JackServer::Resume()
+{
+    if (process_)
+        process_->Signal(SIGCONT);
+}
+
 void JackServer::Kill(int signal)
 {
     if (!process_)
         return;
+    // A stopped server would keep the signal pending.
+    process_->Signal(SIGCONT);
     process_->Signal(signal);
     auto status = process_->Wait(std::chrono::seconds(5));
     if (!status) {

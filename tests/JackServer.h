@@ -30,6 +30,9 @@ public:
     std::string Output();
     // Ends the server now with this signal and waits for it to be gone.
     void Kill(int signal);
+    // Stops the server where it stands (SIGSTOP), as a server that hangs; Resume lets it go on.
+    void Pause();
+    void Resume();
     // Starts a new server of the same name after Kill; Ready() tells whether it came up.
     void Restart();
 

@@ -2,6 +2,9 @@
 
 #include <jack/midiport.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/QuietLibraries.h"
 
 JackSource::JackSource(const std::string& client, const std::string& port)
@@ -25,6 +28,20 @@ std::string JackSource::FullName() const { return active_ ? jack_port_name(port_
 
 void JackSource::SendNoteOn(int velocity) { pending_.store(velocity, std::memory_order_release); }
 
+bool JackSource::SendEvents(const std::vector<std::vector<std::uint8_t>>& events)
+{
+    using namespace std::chrono_literals;
+    events_ = events;
+    eventsPending_.store(true, std::memory_order_release);
+    const auto giveUpAt = std::chrono::steady_clock::now() + 1s;
+    while (eventsPending_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(1ms);
+    // Not taken in time: take it back so that a late cycle sends nothing.
+    if (eventsPending_.exchange(false, std::memory_order_acq_rel))
+        return false;
+    return eventsFitted_.load(std::memory_order_acquire);
+}
+
 int JackSource::Process(jack_nframes_t frames, void* source)
 {
     auto* self = static_cast<JackSource*>(source);
@@ -37,6 +54,13 @@ int JackSource::Process(jack_nframes_t frames, void* source)
             event[1] = 60;
             event[2] = static_cast<jack_midi_data_t>(velocity);
         }
+    }
+    if (self->eventsPending_.load(std::memory_order_acquire)) {
+        bool fitted = true;
+        for (const auto& bytes : self->events_)
+            fitted = jack_midi_event_write(buffer, 0, bytes.data(), bytes.size()) == 0 && fitted;
+        self->eventsFitted_.store(fitted, std::memory_order_relaxed);
+        self->eventsPending_.store(false, std::memory_order_release);
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <jack/jack.h>
 
@@ -21,6 +23,9 @@ public:
     std::string FullName() const;
     // Sends a Note On of this velocity (1..127) in the server's next process cycle.
     void SendNoteOn(int velocity);
+    // Sends these events, each of any bytes, in one process cycle, and waits until it has run:
+    // false when they did not fit in the port's buffer or the cycle did not come within a second.
+    bool SendEvents(const std::vector<std::vector<std::uint8_t>>& events);
 
 private:
     static int Process(jack_nframes_t frames, void* source);
@@ -29,4 +34,8 @@ private:
     jack_port_t* port_ = nullptr;
     bool active_ = false;
     std::atomic<int> pending_{0};
+    // Events handed to the process thread: written while eventsPending_ is false, read while true.
+    std::vector<std::vector<std::uint8_t>> events_;
+    std::atomic<bool> eventsPending_{false};
+    std::atomic<bool> eventsFitted_{false};
 };

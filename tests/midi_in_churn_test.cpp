@@ -129,7 +129,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(band.Leave(chosen));
             ASSERT_EQ(OpenMidiIn(), -1) << "cycle " << cycle << ": opened something else";
             ASSERT_FALSE(MidiInIsOpen());
-            ASSERT_FALSE(graph->HasPort(OurInput()));
+            ASSERT_TRUE(OurInputs(*graph).empty());
             return;
         }
 
@@ -145,7 +145,7 @@ protected:
         ASSERT_EQ(TallyHits(), sent->hits) << "cycle " << cycle;
         CloseMidiIn();
         ASSERT_FALSE(MidiInIsOpen());
-        ASSERT_FALSE(graph->HasPort(OurInput())) << "cycle " << cycle;
+        ASSERT_TRUE(OurInputs(*graph).empty()) << "cycle " << cycle;
     }
 
     Band band;

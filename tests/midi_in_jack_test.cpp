@@ -13,6 +13,7 @@
 
 #include "ChildProcess.h"
 #include "JackPortChecks.h"
+#include "JackSource.h"
 #include "JackTallyTest.h"
 #include "TallyFixture.h"
 #include "TestInstrument.h"
@@ -123,7 +124,7 @@ TEST_F(JackPortTest, InstrumentQuittingWhileOpenLeavesAPortThatCloses)
     std::this_thread::sleep_for(50ms);
     CloseMidiIn();
     EXPECT_FALSE(MidiInIsOpen());
-    EXPECT_FALSE(graph->HasPort(OurInput()));
+    EXPECT_TRUE(OurInputs(*graph).empty());
     EXPECT_EQ(ListMidiInDevices(), 0);
     EXPECT_EQ(ListedNumber("keys:out"), -1);
     EXPECT_EQ(TallyHits(), sent->hits);
@@ -180,7 +181,7 @@ TEST_F(JackPortTest, ChosenPortGoneBeforeOpenFailsAndOpensNothingElse)
 
     EXPECT_EQ(Open(number), -1);
     EXPECT_FALSE(MidiInIsOpen());
-    EXPECT_FALSE(graph->HasPort(OurInput()));
+    EXPECT_TRUE(OurInputs(*graph).empty());
     EXPECT_TRUE(SettledConnections(*graph, "pads:out", {}).empty());
     ASSERT_TRUE(pads->Play());
     std::this_thread::sleep_for(100ms);
@@ -207,6 +208,169 @@ TEST_F(JackPortTest, PortAppearingBeforeOpenDoesNotChangeWhatIsOpened)
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(TallyHits(), sent->hits);
 }
+
+// The sources are listed in the server's order (every one a program's port here, so Software),
+// and never a port of our own, also while our input is open.
+TEST_F(JackPortTest, ListsTheServersOrderAndNoPortOfOurs)
+{
+    auto a = Start("a");
+    auto b = Start("b");
+    auto c = Start("c");
+    ASSERT_EQ(OpenPort("b:out"), 0);
+    const std::vector<std::string> order = graph->MidiSources();
+    ASSERT_EQ(order.size(), 3u);
+    ASSERT_EQ(ScanMidiInDevices(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(midiInDevices[i].name, order[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(OurInputs(*graph).size(), 1u);
+}
+
+// Events as a broken or hostile sender may put them on a JACK port, each case in one period and
+// followed by notes: only complete, well-formed notes count, and nothing hides a note after it.
+TEST_F(JackPortTest, OnlyWellFormedNotesCountAndNothingHidesTheNextNote)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* name;
+        std::vector<Bytes> events;
+        std::vector<std::pair<int, std::uint64_t>> hits;  // velocity, count; notes off at 0
+        std::uint64_t on, off;
+    };
+    Bytes longSysEx{0xF0};
+    longSysEx.insert(longSysEx.end(), 20 * 1024, 0x55);
+    Bytes longSysExEnded = longSysEx;
+    longSysExEnded.push_back(0xF7);
+    const std::vector<Case> cases = {
+        {"truncated notes", {{0x90}, {0x90, 0x40}, {0x80}, {0x80, 0x40}, {0x90, 0x40, 33}}, {{33, 1}}, 1, 0},
+        {"note on cut by a program change", {{0x90, 0xC0, 0x40}, {0x90, 0x41, 34}}, {{34, 1}}, 1, 0},
+        {"clock inside a note on", {{0x90, 0xF8, 0x40, 0x50}}, {{0x50, 1}}, 1, 0},
+        {"running status in one event", {{0x90, 0x40, 0x50, 0x41, 0x51, 0x42, 0x00}}, {{0x50, 1}, {0x51, 1}, {0, 1}}, 2, 1},
+        {"unterminated sysex", {{0xF0, 0x01, 0x02, 0x03}, {0x90, 0x40, 35}, {0x80, 0x40, 0x00}}, {{35, 1}, {0, 1}}, 1, 1},
+        {"sysex split over events", {{0xF0, 0x7E, 0x7F, 0x06}, {0x01, 0x40, 0x50, 0xF7}, {0x90, 0x40, 36}}, {{36, 1}}, 1, 0},
+        {"sysex ended by a note in its event", {{0xF0, 0x01, 0x02, 0x90, 0x40, 37}}, {{37, 1}}, 1, 0},
+        {"stray sysex end", {{0xF7}, {0x90, 0x40, 38}}, {{38, 1}}, 1, 0},
+        {"20 KB sysex, unterminated", {longSysEx, {0x90, 0x40, 39}}, {{39, 1}}, 1, 0},
+        {"20 KB sysex", {longSysExEnded, {0x90, 0x40, 40}}, {{40, 1}}, 1, 0},
+    };
+    JackSource source("raw", "out");
+    ASSERT_TRUE(source.Ready());
+    ASSERT_EQ(OpenPort("raw:out"), 0);
+    for (const Case& c : cases) {
+        ClearVelocityData();
+        ASSERT_TRUE(source.SendEvents(c.events)) << c.name << " did not fit in a period";
+        WaitForNotes(c.on + c.off);
+        std::this_thread::sleep_for(20ms);  // some periods for a note too many to arrive
+        Hits expected{};
+        for (auto [velocity, count] : c.hits)
+            expected[static_cast<std::size_t>(velocity)] = count;
+        EXPECT_EQ(TallyHits(), expected) << c.name;
+        EXPECT_EQ(velocityTally.totalNotesOn.load(), c.on) << c.name;
+        EXPECT_EQ(velocityTally.totalNotesOff.load(), c.off) << c.name;
+    }
+}
+
+// The source's program ends and starts again: the input stays open and says its source has gone
+// meanwhile, and connects to the new port of the same name by itself.
+TEST_F(JackPortTest, InputConnectsAgainWhenItsSourceComesBack)
+{
+    auto source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    ASSERT_EQ(OpenPort("comeback:out"), 0);
+    EXPECT_FALSE(MidiInHealth().sourceGone);
+    source->SendNoteOn(41);
+    ASSERT_TRUE(WaitForNotes(1));
+
+    source.reset();
+    EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }));
+    EXPECT_TRUE(MidiInIsOpen());
+
+    auto other = std::make_unique<JackSource>("bystander", "out");
+    ASSERT_TRUE(other->Ready());
+    source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
+    ASSERT_TRUE(OurInputConnectedTo("comeback:out"));
+    other->SendNoteOn(50);
+    source->SendNoteOn(42);
+    EXPECT_TRUE(WaitForNotes(2));
+    std::this_thread::sleep_for(20ms);
+    Hits expected{};
+    expected[41] = 1;
+    expected[42] = 1;
+    EXPECT_EQ(TallyHits(), expected);
+}
+
+// Another client holding the names our input would take (the program's name, and that name with
+// our process id) does not keep the input from opening, nor gets its notes.
+TEST_F(JackPortTest, ClientsHoldingOurNamesDoNotBlockTheOpen)
+{
+    JackSource squatter("Oxtarel Quorvath", "input");
+    JackSource squatterWithPid("Oxtarel Quorvath " + std::to_string(getpid()), "input");
+    ASSERT_TRUE(squatter.Ready());
+    ASSERT_TRUE(squatterWithPid.Ready());
+    auto keys = Start("keys", {"--pattern", "random", "--count", "40"});
+    ASSERT_EQ(OpenPort("keys:out"), 0);
+    const auto sent = keys->Play();
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(WaitForNotes(sent->on + sent->off));
+    EXPECT_EQ(TallyHits(), sent->hits);
+}
+
+// A server that stops answering (SIGSTOP) during a scan, an open or a close: each comes back
+// within the bound, the open failing, the close closing; once the server goes on, a new scan
+// and open work and count.
+class JackServerStalledTest : public JackPortTest, public testing::WithParamInterface<const char*> {
+protected:
+    // Runs an action and tells how long it took.
+    template <typename Action>
+    static std::chrono::steady_clock::duration Timed(Action action)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        return std::chrono::steady_clock::now() - start;
+    }
+};
+
+TEST_P(JackServerStalledTest, ComesBackInTimeAndWorksOnceTheServerGoesOn)
+{
+    const std::string during = GetParam();
+    auto keys = Start("keys", {"--pattern", "random", "--count", "40", "--seed", "5"});
+    if (during == "close") {
+        ASSERT_EQ(OpenPort("keys:out"), 0);
+    }
+    const int number = ListedNumber("keys:out");
+    ASSERT_EQ(number, during == "close" ? -1 : 0);
+
+    server.Pause();
+    if (during == "scan") {
+        int listed = -1;
+        EXPECT_LT(Timed([&] { listed = ListMidiInDevices(); }), 2s);
+        EXPECT_EQ(listed, 0);
+    } else if (during == "open") {
+        int result = 0;
+        EXPECT_LT(Timed([&] { result = Open(number); }), 2s);
+        EXPECT_EQ(result, -1);
+        EXPECT_FALSE(MidiInIsOpen());
+    } else {
+        EXPECT_LT(Timed([] { CloseMidiIn(); }), 2s);
+        EXPECT_FALSE(MidiInIsOpen());
+    }
+    server.Resume();
+
+    // What the worker was given meanwhile may take it a moment to finish.
+    int again = -1;
+    EXPECT_TRUE(Eventually([&] { return (again = ListedNumber("keys:out")) == 0; }));
+    ASSERT_EQ(Open(again), 0);
+    ASSERT_TRUE(OurInputConnectedTo("keys:out"));
+    ASSERT_EQ(OurInputs(*graph).size(), 1u) << "an input opened too late was not closed";
+    const auto sent = keys->Play();
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(WaitForNotes(sent->on + sent->off));
+    EXPECT_EQ(TallyHits(), sent->hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(During, JackServerStalledTest, testing::Values("scan", "open", "close"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Everything the program does with MIDI prints nothing, with a server and without one.
 TEST(JackSilence, ScanOpenAndClosePrintNothing)

@@ -45,7 +45,7 @@ grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.oxtarel.Qu
 grep -q '^License: GPL-3.0-or-later' "$root/usr/share/doc/oxtarel-quorvath/copyright" || fail "copyright names no licence"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 librtmidi6 libjack libasound2 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libjack libasound2 qt6-qpa-plugins; do
   echo "$depends" | grep -q "$needed" || fail "Depends lacks $needed: $depends"
 done
 # Every dependency names a real package: this machine, where the program runs, has one of

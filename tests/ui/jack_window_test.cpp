@@ -71,6 +71,41 @@ private slots:
         }
     }
 
+    // The server stops answering (SIGSTOP) under an open port: closing the port from the menu, and
+    // Exit, come back within the bound of the close; once the server goes on, a port opens and counts.
+    void serverStalledUnderAnOpenPort_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("close") << QStringLiteral("mnuMIDIInterface");
+        QTest::newRow("exit") << QStringLiteral("mnuExit");
+    }
+    void serverStalledUnderAnOpenPort()
+    {
+        QFETCH(QString, command);
+        TestInstrument keys("keys", {"--pattern", "sweep", "--count", "20"});
+        QVERIFY(keys.Ready());
+        const int entry = ListPosition(keys.Port());
+        OpenInput(entry);
+        QVERIFY(OurInputConnectedTo(keys.Port()));
+
+        server->Pause();
+        QElapsedTimer took;
+        took.start();
+        MenuItem(qPrintable(command))->trigger();
+        const qint64 milliseconds = took.elapsed();
+        server->Resume();
+        QVERIFY2(milliseconds < 2000, qPrintable(QString::number(milliseconds)));
+        QVERIFY(!MidiInIsOpen());
+        QCOMPARE(frmMain->isVisible(), command != QStringLiteral("mnuExit"));
+
+        frmMain->show();
+        QTRY_VERIFY_WITH_TIMEOUT(ListPosition(keys.Port()) == entry, 5000);
+        OpenInput(entry);
+        QVERIFY(OurInputConnectedTo(keys.Port()));
+        QVERIFY(keys.Play());
+        QTRY_COMPARE(velocityTally.totalNotesOn.load(), 20u);
+    }
+
     // The server ends by itself (TERM) or dies (KILL) under an open port: the windows stay up and
     // keep ticking, close works, the dialog lists nothing, and once a new server runs it lists the
     // new server's ports, which open and count.

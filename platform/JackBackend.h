@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MidiBackend.h"
+
+namespace platform {
+
+class JackInput;
+
+// MIDI from a JACK server (the one JACK_DEFAULT_SERVER names, or the default one; never started
+// here). Sources are the MIDI output ports of the server, in its order; a port of a sound card or
+// a USB device (JackPortIsPhysical) is Hardware, any other Software. An input is a client of our
+// own, named "Oxtarel Quorvath" or, when another client holds that name, what libjack makes of it,
+// with one MIDI input port connected to the source by full name. When the source port goes the
+// input waits for a port of the same full name and connects to it as soon as it appears.
+//
+// Members run on the service's worker thread (see MidiBackend). libjack prints nothing.
+class JackBackend final : public MidiBackend {
+public:
+    JackBackend();
+    ~JackBackend() override;
+
+    // Empty while an open input of ours has lost its server (see JackGraph on why no client of
+    // ours may be opened then).
+    std::vector<MidiSource> Sources() override;
+    // MidiNotAvailable also while an open input of ours has lost its server.
+    MidiResult Open(const std::string& identity, MessageSink sink, std::unique_ptr<BackendInput>& input) override;
+
+private:
+    bool AnInputLostItsServer() const;
+
+    // The inputs open now; each takes itself off when it closes.
+    std::shared_ptr<std::vector<JackInput*>> inputs_;
+};
+
+}  // namespace platform

@@ -1,0 +1,166 @@
+#include "platform/SystemMidiInService.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/PortName.h"
+
+namespace platform {
+
+struct MidiInDevice {
+    MidiInDevice(MidiInCallback callback, std::uintptr_t instance) : callback(callback), instance(instance) {}
+
+    const MidiInCallback callback;
+    const std::uintptr_t instance;
+    // Written by Start, Stop and Reset, read by the input thread for every message.
+    std::atomic<bool> started{false};
+    // Odd while the input thread delivers a message, counted up on the way in and on the way
+    // out, so that Stop can wait for a message already on its way (and only for that one).
+    std::atomic<std::uint32_t> deliveries{0};
+    // Made and destroyed on the worker thread; its destructor ends delivery for good.
+    std::unique_ptr<BackendInput> input;
+};
+
+namespace {
+
+// The back end's input thread (one per input): no lock, no allocation.
+void Deliver(void* context, std::uint32_t packed)
+{
+    auto* device = static_cast<MidiInDevice*>(context);
+    // Sequentially consistent with Stop's store and load: either this sees the device stopped,
+    // or Stop sees this delivery under way and waits for its end.
+    device->deliveries.fetch_add(1);
+    if (device->started.load())
+        device->callback(device, MIM_DATA, device->instance, packed, 0);
+    device->deliveries.fetch_add(1, std::memory_order_release);
+}
+
+MidiResult CheckHandle(MidiInHandle handle) { return handle != nullptr ? MidiOk : MidiInvalidHandle; }
+
+}  // namespace
+
+SystemMidiInService::SystemMidiInService(std::vector<std::unique_ptr<MidiBackend>> backends,
+                                         std::chrono::milliseconds bound)
+    : backends_(std::move(backends)), bound_(bound)
+{
+}
+
+SystemMidiInService::~SystemMidiInService() = default;
+
+unsigned SystemMidiInService::DeviceCount()
+{
+    auto scan = std::make_shared<std::vector<Listed>>();
+    const auto work = [this, scan] {
+        for (const auto& backend : backends_) {
+            for (MidiSource& source : backend->Sources())
+                scan->push_back({backend.get(), std::move(source)});
+            if (!scan->empty())
+                break;
+        }
+        std::stable_sort(scan->begin(), scan->end(),
+                         [](const Listed& a, const Listed& b) { return a.source.kind < b.source.kind; });
+    };
+    if (worker_.Run(work, bound_, ServiceWorker::IfGivenUp::Drop))
+        listed_ = std::move(*scan);
+    else
+        listed_.clear();
+    return static_cast<unsigned>(listed_.size());
+}
+
+MidiResult SystemMidiInService::GetCaps(unsigned device, MidiInCaps& caps)
+{
+    if (device >= listed_.size())
+        return MidiBadDevice;
+    const MidiSource& source = listed_[device].source;
+    const std::string name = FitPortName(source.identity, source.style, sizeof caps.name - 1);
+    caps.manufacturerId = 0;
+    caps.productId = 0;
+    std::memset(caps.name, 0, sizeof caps.name);
+    std::memcpy(caps.name, name.data(), name.size());
+    return MidiOk;
+}
+
+MidiResult SystemMidiInService::GetFullName(unsigned device, std::string& name)
+{
+    if (device >= listed_.size())
+        return MidiBadDevice;
+    name = listed_[device].source.identity;
+    return MidiOk;
+}
+
+MidiResult SystemMidiInService::Open(MidiInHandle& handle, unsigned device, MidiInCallback callback,
+                                     std::uintptr_t instance)
+{
+    if (device >= listed_.size() || callback == nullptr)
+        return MidiBadDevice;
+    struct Opening {
+        MidiResult result = MidiNotAvailable;
+        MidiInDevice* device = nullptr;  // owned by whoever ends up with it: the caller or undo
+    };
+    auto opening = std::make_shared<Opening>();
+    MidiBackend* backend = listed_[device].backend;
+    const auto work = [opening, backend, identity = listed_[device].source.identity, callback, instance] {
+        auto opened = std::make_unique<MidiInDevice>(callback, instance);
+        opening->result = backend->Open(identity, MessageSink{Deliver, opened.get()}, opened->input);
+        if (opening->result == MidiOk)
+            opening->device = opened.release();
+    };
+    const auto undo = [opening] { delete opening->device; };
+    if (!worker_.Run(work, bound_, ServiceWorker::IfGivenUp::Drop, undo))
+        return MidiNotAvailable;
+    if (opening->result != MidiOk)
+        return opening->result;
+    handle = opening->device;
+    return MidiOk;
+}
+
+MidiResult SystemMidiInService::PrepareBuffer(MidiInHandle handle, MidiInBufferHeader&) { return CheckHandle(handle); }
+MidiResult SystemMidiInService::UnprepareBuffer(MidiInHandle handle, MidiInBufferHeader&) { return CheckHandle(handle); }
+MidiResult SystemMidiInService::AddBuffer(MidiInHandle handle, MidiInBufferHeader&) { return CheckHandle(handle); }
+
+MidiResult SystemMidiInService::Start(MidiInHandle handle)
+{
+    if (handle == nullptr)
+        return MidiInvalidHandle;
+    handle->started.store(true);
+    return MidiOk;
+}
+
+MidiResult SystemMidiInService::Stop(MidiInHandle handle)
+{
+    if (handle == nullptr)
+        return MidiInvalidHandle;
+    handle->started.store(false);
+    // Delivery is a few instructions and never blocks, so this wait is short; a delivery that
+    // begins after the store sees the device stopped.
+    if (const std::uint32_t under = handle->deliveries.load(); under % 2 != 0)
+        while (handle->deliveries.load(std::memory_order_acquire) == under)
+            std::this_thread::yield();
+    return MidiOk;
+}
+
+MidiResult SystemMidiInService::Reset(MidiInHandle handle) { return Stop(handle); }
+
+MidiResult SystemMidiInService::Close(MidiInHandle handle)
+{
+    if (Stop(handle) != MidiOk)
+        return MidiInvalidHandle;
+    // The device stays where the input thread can read it until the back end's close has
+    // returned, which may be long after this one has: only the worker frees it.
+    worker_.Run([handle] { delete handle; }, bound_, ServiceWorker::IfGivenUp::RunAll);
+    return MidiOk;
+}
+
+MidiResult SystemMidiInService::GetHealth(MidiInHandle handle, MidiInHealthReport& health)
+{
+    if (handle == nullptr)
+        return MidiInvalidHandle;
+    const InputHealth& input = handle->input->Health();
+    health = {input.lostMessages.load(std::memory_order_relaxed), input.sourceGone.load(std::memory_order_relaxed)};
+    return MidiOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,340 @@
+// The system's input service over back ends of the test's own: the order of the list, the choice
+// of back end, delivery, and a back end that stops answering.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/SystemMidiInService.h"
+
+namespace {
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+constexpr auto Bound = 200ms;
+// Generous: the bound plus what a busy machine may add.
+constexpr auto Late = 2s;
+
+// Holds whoever waits on it until released.
+class Gate {
+public:
+    void Close()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+};
+
+class FakeInput;
+
+// What every fake back end shares with the test.
+struct World {
+    Gate sources, open, close;
+    std::atomic<int> inputsAlive{0};
+    std::atomic<int> opens{0};
+    MessageSink lastSink{nullptr, nullptr};
+    FakeInput* lastInput = nullptr;
+};
+
+class FakeInput final : public BackendInput {
+public:
+    explicit FakeInput(World& world) : world_(world) { ++world_.inputsAlive; }
+    ~FakeInput() override
+    {
+        world_.close.Pass();
+        --world_.inputsAlive;
+    }
+    InputHealth& MutableHealth() { return health_; }
+
+private:
+    World& world_;
+};
+
+class FakeBackend final : public MidiBackend {
+public:
+    FakeBackend(World& world, std::vector<MidiSource> sources) : world_(world), sources_(std::move(sources)) {}
+
+    std::vector<MidiSource> Sources() override
+    {
+        world_.sources.Pass();
+        return sources_;
+    }
+    MidiResult Open(const std::string& identity, MessageSink sink, std::unique_ptr<BackendInput>& input) override
+    {
+        world_.open.Pass();
+        ++world_.opens;
+        opened.push_back(identity);
+        for (const MidiSource& source : sources_) {
+            if (source.identity == identity) {
+                world_.lastSink = sink;
+                auto opened = std::make_unique<FakeInput>(world_);
+                world_.lastInput = opened.get();
+                input = std::move(opened);
+                return MidiOk;
+            }
+        }
+        return MidiBadDevice;
+    }
+
+    std::vector<std::string> opened;
+
+private:
+    World& world_;
+    std::vector<MidiSource> sources_;
+};
+
+MidiSource Source(std::string name, SourceKind kind) { return {std::move(name), PortNameStyle::Jack, kind}; }
+
+std::atomic<int> callbacks{0};
+std::atomic<std::uint32_t> lastMessage{0};
+
+void Count(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t)
+{
+    if (message == MIM_DATA) {
+        lastMessage = static_cast<std::uint32_t>(param1);
+        ++callbacks;
+    }
+}
+
+class SystemServiceTest : public testing::Test {
+protected:
+    void SetUp() override { callbacks = 0; }
+
+    // A service over one back end per list of sources, in this order.
+    std::unique_ptr<SystemMidiInService> Service(std::vector<std::vector<MidiSource>> lists)
+    {
+        std::vector<std::unique_ptr<MidiBackend>> backends;
+        for (auto& sources : lists) {
+            auto backend = std::make_unique<FakeBackend>(world, std::move(sources));
+            fakes.push_back(backend.get());
+            backends.push_back(std::move(backend));
+        }
+        return std::make_unique<SystemMidiInService>(std::move(backends), Bound);
+    }
+
+    static std::vector<std::string> Names(SystemMidiInService& service)
+    {
+        std::vector<std::string> names;
+        const unsigned count = service.DeviceCount();
+        for (unsigned i = 0; i < count; ++i) {
+            MidiInCaps caps;
+            EXPECT_EQ(service.GetCaps(i, caps), MidiOk);
+            names.emplace_back(caps.name);
+        }
+        return names;
+    }
+
+    // Delivers a message as the back end's input thread does, on a thread of its own.
+    void Deliver(std::uint32_t packed)
+    {
+        const MessageSink sink = world.lastSink;
+        std::thread([sink, packed] { sink.deliver(sink.context, packed); }).join();
+    }
+
+    World world;
+    std::vector<FakeBackend*> fakes;
+};
+
+// A keyboard plugged in after eleven programs' ports comes first, not twelfth behind a list of
+// ten; each kind keeps the back end's order.
+TEST_F(SystemServiceTest, ListsHardwareThenSoftwareThenPassThroughEachInTheBackEndsOrder)
+{
+    std::vector<MidiSource> sources;
+    sources.push_back(Source("through:0", SourceKind::PassThrough));
+    for (int i = 1; i <= 10; ++i)
+        sources.push_back(Source("app" + std::to_string(i) + ":out", SourceKind::Software));
+    sources.push_back(Source("pads:out", SourceKind::Hardware));
+    sources.push_back(Source("keyboard:out", SourceKind::Hardware));
+    auto service = Service({sources});
+
+    std::vector<std::string> expected{"pads:out", "keyboard:out"};
+    for (int i = 1; i <= 10; ++i)
+        expected.push_back("app" + std::to_string(i) + ":out");
+    expected.emplace_back("through:0");
+    EXPECT_EQ(Names(*service), expected);
+
+    MidiInHandle handle = nullptr;
+    ASSERT_EQ(service->Open(handle, 1, Count, 0), MidiOk);
+    EXPECT_EQ(fakes[0]->opened, std::vector<std::string>{"keyboard:out"});
+    EXPECT_EQ(service->Close(handle), MidiOk);
+}
+
+TEST_F(SystemServiceTest, UsesTheFirstBackEndThatListsASource)
+{
+    auto service = Service({{}, {Source("b:one", SourceKind::Software)}, {Source("c:one", SourceKind::Hardware)}});
+    EXPECT_EQ(Names(*service), std::vector<std::string>{"b:one"});
+    MidiInHandle handle = nullptr;
+    ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
+    EXPECT_EQ(fakes[1]->opened, std::vector<std::string>{"b:one"});
+    EXPECT_TRUE(fakes[2]->opened.empty());
+    EXPECT_EQ(service->Close(handle), MidiOk);
+
+    auto none = Service({{}, {}});
+    EXPECT_EQ(none->DeviceCount(), 0u);
+    EXPECT_EQ(none->Open(handle, 0, Count, 0), MidiBadDevice);
+}
+
+TEST_F(SystemServiceTest, MessagesReachTheCallbackOnlyWhileStarted)
+{
+    auto service = Service({{Source("keys:out", SourceKind::Hardware)}});
+    ASSERT_EQ(service->DeviceCount(), 1u);
+    MidiInHandle handle = nullptr;
+    ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
+    Deliver(0x504090);
+    EXPECT_EQ(callbacks, 0);
+    ASSERT_EQ(service->Start(handle), MidiOk);
+    Deliver(0x504090);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(lastMessage, 0x504090u);
+    ASSERT_EQ(service->Stop(handle), MidiOk);
+    Deliver(0x514190);
+    EXPECT_EQ(callbacks, 1);
+
+    MidiInHealthReport health{};
+    ASSERT_EQ(service->GetHealth(handle, health), MidiOk);
+    EXPECT_EQ(health.lostMessages, 0u);
+    EXPECT_FALSE(health.sourceGone);
+    world.lastInput->MutableHealth().lostMessages = 3;
+    world.lastInput->MutableHealth().sourceGone = true;
+    ASSERT_EQ(service->GetHealth(handle, health), MidiOk);
+    EXPECT_EQ(health.lostMessages, 3u);
+    EXPECT_TRUE(health.sourceGone);
+
+    EXPECT_EQ(service->Close(handle), MidiOk);
+    EXPECT_EQ(world.inputsAlive, 0);
+}
+
+// Each call into a back end that does not answer gives up after the bound; whatever the back end
+// does later is taken back, and once it answers again the service works as before.
+TEST_F(SystemServiceTest, ScanThatDoesNotAnswerListsNothing)
+{
+    auto service = Service({{Source("keys:out", SourceKind::Hardware)}});
+    world.sources.Close();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(service->DeviceCount(), 0u);
+    EXPECT_EQ(service->DeviceCount(), 0u) << "a second scan while the first is stuck";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * Late);
+    MidiInHandle handle = nullptr;
+    EXPECT_EQ(service->Open(handle, 0, Count, 0), MidiBadDevice);
+
+    world.sources.Open();
+    EXPECT_EQ(service->DeviceCount(), 1u);
+    ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
+    EXPECT_EQ(service->Close(handle), MidiOk);
+}
+
+TEST_F(SystemServiceTest, OpenThatAnswersTooLateIsClosedByTheService)
+{
+    auto service = Service({{Source("keys:out", SourceKind::Hardware)}});
+    ASSERT_EQ(service->DeviceCount(), 1u);
+    world.open.Close();
+    MidiInHandle handle = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(service->Open(handle, 0, Count, 0), MidiNotAvailable);
+    EXPECT_EQ(handle, nullptr);
+    // Stuck on the first open: the next one is not heaped on another thread, and gives up too.
+    EXPECT_EQ(service->Open(handle, 0, Count, 0), MidiNotAvailable);
+    EXPECT_EQ(service->DeviceCount(), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3 * Late);
+
+    world.open.Open();
+    // The late open succeeds and is closed at once; the calls given up meanwhile never run.
+    const auto giveUpAt = std::chrono::steady_clock::now() + Late;
+    while ((world.opens < 1 || world.inputsAlive != 0) && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(world.inputsAlive, 0);
+    EXPECT_EQ(world.opens, 1);
+
+    ASSERT_EQ(service->DeviceCount(), 1u);
+    ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
+    ASSERT_EQ(service->Start(handle), MidiOk);
+    Deliver(0x504090);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(service->Close(handle), MidiOk);
+}
+
+TEST_F(SystemServiceTest, CloseThatDoesNotAnswerSucceedsAndSilencesTheDevice)
+{
+    auto service = Service({{Source("keys:out", SourceKind::Hardware)}});
+    ASSERT_EQ(service->DeviceCount(), 1u);
+    MidiInHandle handle = nullptr;
+    ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
+    ASSERT_EQ(service->Start(handle), MidiOk);
+    Deliver(0x504090);
+    ASSERT_EQ(callbacks, 1);
+
+    world.close.Close();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(service->Close(handle), MidiOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Late);
+    // The back end has not closed the input, so its thread may still deliver: nothing reaches
+    // the callback, and the device it delivers to is still there.
+    EXPECT_EQ(world.inputsAlive, 1);
+    Deliver(0x514190);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(service->DeviceCount(), 0u) << "the worker is still closing";
+
+    world.close.Open();
+    const auto giveUpAt = std::chrono::steady_clock::now() + Late;
+    while (world.inputsAlive != 0 && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(world.inputsAlive, 0);
+    ASSERT_EQ(service->DeviceCount(), 1u);
+    ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
+    EXPECT_EQ(service->Close(handle), MidiOk);
+}
+
+// A message on its way when Stop is called either reaches the callback before Stop returns or
+// not at all, never after.
+TEST_F(SystemServiceTest, NoMessageReachesTheCallbackAfterStopReturns)
+{
+    auto service = Service({{Source("keys:out", SourceKind::Hardware)}});
+    ASSERT_EQ(service->DeviceCount(), 1u);
+    for (int round = 0; round < 50; ++round) {
+        MidiInHandle handle = nullptr;
+        ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
+        ASSERT_EQ(service->Start(handle), MidiOk);
+        const MessageSink sink = world.lastSink;
+        std::atomic<bool> quit{false};
+        std::thread input([&] {
+            while (!quit.load())
+                sink.deliver(sink.context, 0x504090);
+        });
+        while (callbacks == 0)
+            std::this_thread::yield();
+        ASSERT_EQ(service->Stop(handle), MidiOk);
+        const int atStop = callbacks;
+        std::this_thread::sleep_for(100us);
+        EXPECT_EQ(callbacks, atStop);
+        quit = true;
+        input.join();
+        EXPECT_EQ(service->Close(handle), MidiOk);
+        callbacks = 0;
+    }
+}
+
+}  // namespace
