@@ -21,10 +21,12 @@ namespace {
 constexpr const char* ClientName = "Oxtarel Quorvath";
 constexpr const char* InputPortName = "input";
 
-// The kernel refuses a client's input pool above SNDRV_SEQ_MAX_EVENTS, 2000 events
-// (include/sound/seq_kernel.h, the same from Linux 2.6 to 6.x); its default is 200. Smaller
-// sizes are tried in case a kernel allows less.
-constexpr int LargestInputPool = 2000;
+// The largest input pool the kernel gives a client: SNDRV_SEQ_MAX_CLIENT_EVENTS, 2000 events
+// (include/sound/seq_kernel.h, the same from Linux 2.6 to 6.x; the default is 200). A larger
+// request is ignored without an error, so the size is read back; smaller ones are tried in case
+// a kernel allows less.
+constexpr std::size_t LargestInputPool = 2000;
+constexpr std::size_t DefaultInputPool = 200;
 
 struct SequencerCloser {
     void operator()(snd_seq_t* sequencer) const { snd_seq_close(sequencer); }
@@ -287,11 +289,13 @@ private:
     std::thread thread_;
 };
 
-void EnlargeInputPool(snd_seq_t* sequencer)
+void EnlargeInputPool(snd_seq_t* sequencer, snd_seq_client_pool_t* pool)
 {
-    for (int size = LargestInputPool; size > 200; size /= 2)
-        if (snd_seq_set_client_pool_input(sequencer, static_cast<std::size_t>(size)) == 0)
+    for (std::size_t size = LargestInputPool; size > DefaultInputPool; size /= 2) {
+        if (snd_seq_set_client_pool_input(sequencer, size) == 0 && snd_seq_get_client_pool(sequencer, pool) == 0 &&
+            snd_seq_client_pool_get_input_pool(pool) == size)
             return;
+    }
 }
 
 }  // namespace
@@ -323,11 +327,11 @@ MidiResult AlsaSeqBackend::Open(const std::string& identity, MessageSink sink, s
                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0)
         return MidiNotAvailable;
-    EnlargeInputPool(seq);
     snd_seq_client_pool_t* pool = nullptr;
     if (snd_seq_client_pool_malloc(&pool) < 0)
         return MidiNotAvailable;
     std::unique_ptr<snd_seq_client_pool_t, PoolFree> ownedPool(pool);
+    EnlargeInputPool(seq, pool);
     // Announcements first, so that the source cannot end unnoticed once connected.
     if (snd_seq_connect_from(seq, port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0)
         return MidiNotAvailable;
