@@ -1,0 +1,128 @@
+// Bursts of notes into the ALSA sequencer back end, with aseqdump listening to the same port in
+// the same run as the baseline: how many each lost, how long a note took from its sending to its
+// count, and the processor time an idle open input takes. Needs a real sequencer (run it under
+// scripts/alsa-vm); prints a table.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AlsaSender.h"
+#include "ChildProcess.h"
+#include "platform/AlsaSeqBackend.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Each note of a burst has its own key and velocity, so that its arrival can be matched to its
+// sending: note i is key i % 128 at velocity i / 128.
+constexpr std::size_t MaxNotes = 128 * 128;
+
+struct Arrivals {
+    std::array<std::atomic<std::int64_t>, MaxNotes> at{};
+    std::atomic<std::size_t> count{0};
+    static void Deliver(void* context, std::uint32_t packed)
+    {
+        auto* self = static_cast<Arrivals*>(context);
+        const std::size_t index = (packed >> 8 & 0x7F) | (packed >> 16 & 0x7F) << 7;
+        self->at[index].store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        self->count.fetch_add(1, std::memory_order_release);
+    }
+};
+
+std::chrono::nanoseconds ProcessorTime()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+void Burst(std::size_t notes, unsigned perSecond)
+{
+    AlsaSender sender("Quorvath Bench");
+    if (!sender.Ready()) {
+        std::printf("no sequencer\n");
+        return;
+    }
+    // Two listeners: an event one of them refuses must not be sent to the other again.
+    sender.RetryRefused(false);
+    const std::string address = std::to_string(sender.Client()) + ":0";
+    // Line-buffered, so that what it printed before it was stopped is all there.
+    ChildProcess dump({"/usr/bin/stdbuf", "-oL", "/usr/bin/aseqdump", "-p", address});
+    auto arrivals = std::make_unique<Arrivals>();
+    platform::AlsaSeqBackend backend;
+    std::unique_ptr<platform::BackendInput> input;
+    if (backend.Open(sender.Identity(), {&Arrivals::Deliver, arrivals.get()}, input) != platform::MidiOk) {
+        std::printf("open failed\n");
+        return;
+    }
+    const auto ready = Clock::now() + 5s;
+    while (sender.Subscribers() < 2 && Clock::now() < ready)
+        std::this_thread::sleep_for(5ms);
+
+    std::vector<Clock::time_point> sent(notes);
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < notes; ++i) {
+        sent[i] = Clock::now();
+        sender.Note(SND_SEQ_EVENT_NOTEON, 0, static_cast<unsigned>(i % 128), static_cast<unsigned>(i / 128));
+        if (perSecond != 0)
+            std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / perSecond));
+    }
+    const auto settle = Clock::now() + 3s;
+    while (arrivals->count + input->Health().lostMessages < notes && Clock::now() < settle)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(500ms);
+    dump.Signal(SIGINT);
+    const std::string dumped = dump.ReadAll(5s);
+    std::size_t dumpedNotes = 0;
+    for (std::size_t at = dumped.find("Note on"); at != std::string::npos; at = dumped.find("Note on", at + 1))
+        ++dumpedNotes;
+
+    std::vector<double> delays;
+    for (std::size_t i = 0; i < notes; ++i)
+        if (const auto at = arrivals->at[i].load(); at != 0)
+            delays.push_back(std::chrono::duration<double, std::micro>(Clock::time_point(Clock::duration(at)) - sent[i]).count());
+    std::sort(delays.begin(), delays.end());
+    const auto percentile = [&](double p) { return delays.empty() ? 0.0 : delays[static_cast<std::size_t>(p * (delays.size() - 1))]; };
+    std::printf("| %6zu | %-9s | %8zu | %6llu | %13zu | %13zu | %9.0f | %9.0f |\n", notes,
+                perSecond ? (std::to_string(perSecond) + "/s").c_str() : "full", arrivals->count.load(),
+                static_cast<unsigned long long>(input->Health().lostMessages.load()), notes - dumpedNotes,
+                static_cast<std::size_t>(sender.Refused()), percentile(0.5), percentile(1.0));
+}
+
+void Idle()
+{
+    AlsaSender sender("Quorvath Bench");
+    Arrivals arrivals;
+    platform::AlsaSeqBackend backend;
+    std::unique_ptr<platform::BackendInput> input;
+    if (!sender.Ready() || backend.Open(sender.Identity(), {&Arrivals::Deliver, &arrivals}, input) != platform::MidiOk)
+        return;
+    const auto before = ProcessorTime();
+    std::this_thread::sleep_for(5s);
+    std::printf("\nIdle input open for 5 s: %.3f ms of processor time\n",
+                std::chrono::duration<double, std::milli>(ProcessorTime() - before).count());
+}
+
+}  // namespace
+
+int main()
+{
+    std::printf("| notes  | rate      | received | lost   | aseqdump lost | refused sends | median us | max us    |\n");
+    std::printf("|--------|-----------|----------|--------|---------------|---------------|-----------|-----------|\n");
+    for (const std::size_t notes : {2000, 10000})
+        for (const unsigned rate : {20000u, 0u})
+            Burst(notes, rate);
+    Idle();
+}

@@ -1,0 +1,358 @@
+#include "platform/AlsaSeqBackend.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <thread>
+
+#include <alsa/asoundlib.h>
+
+#include "platform/QuietLibraries.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* ClientName = "Oxtarel Quorvath";
+constexpr const char* InputPortName = "input";
+
+// The largest input pool the kernel gives a client: SNDRV_SEQ_MAX_CLIENT_EVENTS, 2000 events
+// (include/sound/seq_kernel.h, the same from Linux 2.6 to 6.x; the default is 200). A larger
+// request is ignored without an error, so the size is read back; smaller ones are tried in case
+// a kernel allows less.
+constexpr std::size_t LargestInputPool = 2000;
+constexpr std::size_t DefaultInputPool = 200;
+
+struct SequencerCloser {
+    void operator()(snd_seq_t* sequencer) const { snd_seq_close(sequencer); }
+};
+using Sequencer = std::unique_ptr<snd_seq_t, SequencerCloser>;
+
+struct ClientInfoFree {
+    void operator()(snd_seq_client_info_t* info) const { snd_seq_client_info_free(info); }
+};
+struct PortInfoFree {
+    void operator()(snd_seq_port_info_t* info) const { snd_seq_port_info_free(info); }
+};
+struct PoolFree {
+    void operator()(snd_seq_client_pool_t* pool) const { snd_seq_client_pool_free(pool); }
+};
+
+Sequencer OpenSequencer()
+{
+    snd_seq_t* sequencer = nullptr;
+    if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
+        return nullptr;
+    Sequencer opened(sequencer);
+    if (snd_seq_set_client_name(sequencer, ClientName) < 0)
+        return nullptr;
+    return opened;
+}
+
+bool SameAddress(const snd_seq_addr_t& a, const snd_seq_addr_t& b) { return a.client == b.client && a.port == b.port; }
+
+struct Port {
+    snd_seq_addr_t address;
+    std::string name;  // "Client Name:Port Name"
+    SourceKind kind;
+};
+
+std::string Identity(const Port& port)
+{
+    return port.name + " " + std::to_string(port.address.client) + ":" + std::to_string(port.address.port);
+}
+
+// Midi Through (snd_seq_dummy) is a kernel client of no card; sound cards' and USB devices'
+// ports belong to kernel clients of a card or say they are hardware.
+SourceKind KindOf(const snd_seq_client_info_t* client, const snd_seq_port_info_t* port)
+{
+    const bool kernel = snd_seq_client_info_get_type(client) == SND_SEQ_KERNEL_CLIENT;
+    const unsigned type = snd_seq_port_info_get_type(port);
+    if (kernel && snd_seq_client_info_get_card(client) < 0 && (type & SND_SEQ_PORT_TYPE_HARDWARE) == 0)
+        return SourceKind::PassThrough;
+    if (kernel || (type & (SND_SEQ_PORT_TYPE_HARDWARE | SND_SEQ_PORT_TYPE_PORT)) != 0)
+        return SourceKind::Hardware;
+    return SourceKind::Software;
+}
+
+// Every port that others may subscribe to and read from, in the sequencer's order, other than
+// the system client's and the asking client's own.
+std::vector<Port> ReadablePorts(snd_seq_t* sequencer)
+{
+    std::vector<Port> ports;
+    snd_seq_client_info_t* clientInfo = nullptr;
+    snd_seq_port_info_t* portInfo = nullptr;
+    if (snd_seq_client_info_malloc(&clientInfo) < 0)
+        return ports;
+    std::unique_ptr<snd_seq_client_info_t, ClientInfoFree> ownedClient(clientInfo);
+    if (snd_seq_port_info_malloc(&portInfo) < 0)
+        return ports;
+    std::unique_ptr<snd_seq_port_info_t, PortInfoFree> ownedPort(portInfo);
+
+    const int self = snd_seq_client_id(sequencer);
+    constexpr unsigned readable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+    snd_seq_client_info_set_client(clientInfo, -1);
+    while (snd_seq_query_next_client(sequencer, clientInfo) >= 0) {
+        const int client = snd_seq_client_info_get_client(clientInfo);
+        if (client == SND_SEQ_CLIENT_SYSTEM || client == self)
+            continue;
+        snd_seq_port_info_set_client(portInfo, client);
+        snd_seq_port_info_set_port(portInfo, -1);
+        while (snd_seq_query_next_port(sequencer, portInfo) >= 0) {
+            const unsigned capability = snd_seq_port_info_get_capability(portInfo);
+            if ((capability & readable) != readable || (capability & SND_SEQ_PORT_CAP_NO_EXPORT) != 0)
+                continue;
+            ports.push_back({*snd_seq_port_info_get_addr(portInfo),
+                             std::string(snd_seq_client_info_get_name(clientInfo)) + ":" +
+                                 snd_seq_port_info_get_name(portInfo),
+                             KindOf(clientInfo, portInfo)});
+        }
+    }
+    return ports;
+}
+
+std::optional<Port> FindByIdentity(snd_seq_t* sequencer, const std::string& identity)
+{
+    for (Port& port : ReadablePorts(sequencer))
+        if (Identity(port) == identity)
+            return std::move(port);
+    return std::nullopt;
+}
+
+class AlsaSeqInput final : public BackendInput {
+public:
+    AlsaSeqInput(Sequencer sequencer, int port, Port source, MessageSink sink,
+                 std::unique_ptr<snd_seq_client_pool_t, PoolFree> pool, int wake)
+        : sequencer_(std::move(sequencer)), port_(port), source_(source.address), name_(std::move(source.name)),
+          sink_(sink), pool_(std::move(pool)), wake_(wake), thread_([this] { Run(); })
+    {
+    }
+
+    ~AlsaSeqInput() override
+    {
+        stopping_.store(true);
+        const std::uint64_t one = 1;
+        while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        thread_.join();
+        snd_seq_t* sequencer = sequencer_.get();
+        if (!gone_)
+            snd_seq_disconnect_from(sequencer, port_, source_.client, source_.port);
+        snd_seq_disconnect_from(sequencer, port_, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+        sequencer_.reset();
+        close(wake_);
+    }
+
+    AlsaSeqInput(const AlsaSeqInput&) = delete;
+    AlsaSeqInput& operator=(const AlsaSeqInput&) = delete;
+
+private:
+    // Input thread: sleeps in poll until the sequencer has events or the destructor wakes it.
+    void Run()
+    {
+        snd_seq_t* sequencer = sequencer_.get();
+        const int count = snd_seq_poll_descriptors_count(sequencer, POLLIN);
+        std::vector<pollfd> fds(static_cast<std::size_t>(count) + 1);
+        snd_seq_poll_descriptors(sequencer, fds.data(), static_cast<unsigned>(count), POLLIN);
+        fds.back() = {wake_, POLLIN, 0};
+        while (!stopping_.load()) {
+            Drain();
+            if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+                return;
+        }
+    }
+
+    // Reads every event waiting. When the kernel reports an overrun it has dropped what waited
+    // in our pool, and it does not say how many it refused at the full pool: the loss counted is
+    // what waited just before that read, and at least one.
+    void Drain()
+    {
+        snd_seq_t* sequencer = sequencer_.get();
+        while (!stopping_.load()) {
+            std::uint64_t waiting = 0;
+            if (snd_seq_event_input_pending(sequencer, 0) == 0)
+                waiting = EventsWaiting();
+            snd_seq_event_t* event = nullptr;
+            const int result = snd_seq_event_input(sequencer, &event);
+            if (result == -ENOSPC) {
+                health_.lostMessages.fetch_add(std::max<std::uint64_t>(waiting, 1), std::memory_order_relaxed);
+                continue;
+            }
+            if (result < 0 || event == nullptr)
+                return;
+            Handle(*event);
+        }
+    }
+
+    // Events in our input pool, not yet read by alsa-lib.
+    std::uint64_t EventsWaiting()
+    {
+        if (snd_seq_get_client_pool(sequencer_.get(), pool_.get()) < 0)
+            return 0;
+        const std::size_t size = snd_seq_client_pool_get_input_pool(pool_.get());
+        const std::size_t free = snd_seq_client_pool_get_input_free(pool_.get());
+        return size > free ? size - free : 0;
+    }
+
+    void Handle(const snd_seq_event_t& event)
+    {
+        if (event.source.client == SND_SEQ_CLIENT_SYSTEM && event.source.port == SND_SEQ_PORT_SYSTEM_ANNOUNCE) {
+            Announce(event);
+            return;
+        }
+        if (gone_ || !SameAddress(event.source, source_))
+            return;
+        std::uint32_t status;
+        if (event.type == SND_SEQ_EVENT_NOTEON)
+            status = 0x90;
+        else if (event.type == SND_SEQ_EVENT_NOTEOFF)
+            status = 0x80;
+        else
+            return;
+        const snd_seq_ev_note_t& note = event.data.note;
+        if (note.channel > 15 || note.note > 127 || note.velocity > 127)
+            return;
+        sink_.deliver(sink_.context, (status | note.channel) | (std::uint32_t{note.note} << 8) |
+                                         (std::uint32_t{note.velocity} << 16));
+    }
+
+    void Announce(const snd_seq_event_t& event)
+    {
+        const snd_seq_addr_t& address = event.data.addr;
+        switch (event.type) {
+        case SND_SEQ_EVENT_PORT_EXIT:
+            if (!gone_ && SameAddress(address, source_))
+                Gone();
+            break;
+        case SND_SEQ_EVENT_CLIENT_EXIT:
+            if (!gone_ && address.client == source_.client)
+                Gone();
+            break;
+        case SND_SEQ_EVENT_PORT_UNSUBSCRIBED:
+            // Someone else cut our connection, or the port is ending: connect anew if it is there.
+            if (!gone_ && SameAddress(event.data.connect.sender, source_) &&
+                event.data.connect.dest.client == snd_seq_client_id(sequencer_.get()) &&
+                event.data.connect.dest.port == port_) {
+                Gone();
+                Reconnect();
+            }
+            break;
+        case SND_SEQ_EVENT_PORT_START:
+        case SND_SEQ_EVENT_PORT_CHANGE:
+        case SND_SEQ_EVENT_CLIENT_START:
+        case SND_SEQ_EVENT_CLIENT_CHANGE:
+            if (gone_)
+                Reconnect();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Gone()
+    {
+        snd_seq_disconnect_from(sequencer_.get(), port_, source_.client, source_.port);
+        gone_ = true;
+        health_.sourceGone.store(true, std::memory_order_release);
+    }
+
+    // Connects to a port of the source's client and port names, at whatever address it has now.
+    void Reconnect()
+    {
+        snd_seq_t* sequencer = sequencer_.get();
+        for (const Port& port : ReadablePorts(sequencer)) {
+            if (port.name != name_ || snd_seq_connect_from(sequencer, port_, port.address.client, port.address.port) < 0)
+                continue;
+            source_ = port.address;
+            gone_ = false;
+            health_.sourceGone.store(false, std::memory_order_release);
+            return;
+        }
+    }
+
+    Sequencer sequencer_;
+    const int port_;
+    // The source's address and whether it has gone: the input thread's alone once it runs.
+    snd_seq_addr_t source_;
+    bool gone_ = false;
+    const std::string name_;
+    const MessageSink sink_;
+    std::unique_ptr<snd_seq_client_pool_t, PoolFree> pool_;
+    const int wake_;
+    std::atomic<bool> stopping_{false};
+    // Declared last: the thread starts once everything it reads is in place.
+    std::thread thread_;
+};
+
+void EnlargeInputPool(snd_seq_t* sequencer, snd_seq_client_pool_t* pool)
+{
+    for (std::size_t size = LargestInputPool; size > DefaultInputPool; size /= 2) {
+        if (snd_seq_set_client_pool_input(sequencer, size) == 0 && snd_seq_get_client_pool(sequencer, pool) == 0 &&
+            snd_seq_client_pool_get_input_pool(pool) == size)
+            return;
+    }
+}
+
+}  // namespace
+
+AlsaSeqBackend::AlsaSeqBackend() { QuietMidiLibraries(); }
+
+std::vector<MidiSource> AlsaSeqBackend::Sources()
+{
+    std::vector<MidiSource> sources;
+    const Sequencer sequencer = OpenSequencer();
+    if (!sequencer)
+        return sources;
+    std::vector<Port> ports = ReadablePorts(sequencer.get());
+    std::stable_sort(ports.begin(), ports.end(), [](const Port& a, const Port& b) { return a.kind < b.kind; });
+    sources.reserve(ports.size());
+    for (const Port& port : ports)
+        sources.push_back({Identity(port), PortNameStyle::Alsa, port.kind});
+    return sources;
+}
+
+MidiResult AlsaSeqBackend::Open(const std::string& identity, MessageSink sink, std::unique_ptr<BackendInput>& input)
+{
+    Sequencer sequencer = OpenSequencer();
+    if (!sequencer)
+        return MidiNotAvailable;
+    snd_seq_t* seq = sequencer.get();
+    // Others can neither see nor connect to our port; we connect it ourselves.
+    const int port = snd_seq_create_simple_port(seq, InputPortName, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (port < 0)
+        return MidiNotAvailable;
+    snd_seq_client_pool_t* pool = nullptr;
+    if (snd_seq_client_pool_malloc(&pool) < 0)
+        return MidiNotAvailable;
+    std::unique_ptr<snd_seq_client_pool_t, PoolFree> ownedPool(pool);
+    EnlargeInputPool(seq, pool);
+    // Announcements first, so that the source cannot end unnoticed once connected.
+    if (snd_seq_connect_from(seq, port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0)
+        return MidiNotAvailable;
+
+    std::optional<Port> source = FindByIdentity(seq, identity);
+    if (!source)
+        return MidiBadDevice;
+    if (snd_seq_connect_from(seq, port, source->address.client, source->address.port) < 0)
+        return FindByIdentity(seq, identity) ? MidiNotAvailable : MidiBadDevice;
+    // The port may have ended and another taken its address between the look-up and the
+    // connection: what is connected must still be the port of this identity.
+    const std::optional<Port> connected = FindByIdentity(seq, identity);
+    if (!connected || !SameAddress(connected->address, source->address))
+        return MidiBadDevice;
+
+    const int wake = eventfd(0, EFD_CLOEXEC);
+    if (wake < 0)
+        return MidiNotAvailable;
+    input = std::make_unique<AlsaSeqInput>(std::move(sequencer), port, std::move(*source), sink, std::move(ownedPool),
+                                           wake);
+    return MidiOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MidiBackend.h"
+
+// The ALSA sequencer as a MIDI back end, on libasound directly.
+//
+// A source's identity is "Client Name:Port Name client:port", the client's and the port's names
+// as the sequencer holds them (any bytes but NUL) and the port's address in decimal, as RtMidi
+// spells ALSA ports (PortNameStyle::Alsa).
+//
+// An open input is a sequencer client of its own ("Oxtarel Quorvath") with one input port,
+// subscribed to the source and to the sequencer's announcements. Its thread sleeps until an
+// event or the close arrives. When the source's port ends, the input reports the source gone;
+// when a port of the same client and port names starts again, at any address, the input
+// subscribes to it and counts on.
+namespace platform {
+
+class AlsaSeqBackend final : public MidiBackend {
+public:
+    // Silences alsa-lib's own messages; opens nothing yet. Any thread.
+    AlsaSeqBackend();
+    // Every port that MIDI can be read from, other than the system's and ours: hardware first,
+    // then other programs' ports, then Midi Through. Empty when there is no sequencer.
+    std::vector<MidiSource> Sources() override;
+    // Opens an input connected to the port of this identity, delivering NOTEON and NOTEOFF as
+    // packed short messages to sink on the input's thread. MidiBadDevice when no port has this
+    // identity now, MidiNotAvailable when the sequencer is missing or refuses.
+    MidiResult Open(const std::string& identity, MessageSink sink, std::unique_ptr<BackendInput>& input) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,626 @@
+// The ALSA sequencer back end on a real kernel sequencer: Midi Through, a virtual MIDI card whose
+// raw side plays a hardware keyboard, and sender clients of the test's own. Skipped where there is
+// no /dev/snd/seq (scripts/alsa-vm runs them in a machine that has one).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AlsaSender.h"
+#include "platform/AlsaSeqBackend.h"
+#include "platform/PortName.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::AlsaSeqBackend;
+using platform::BackendInput;
+using platform::MidiSource;
+using platform::SourceKind;
+
+constexpr const char* MidiThrough = "Midi Through:Midi Through Port-0 14:0";
+constexpr const char* VirmidiPrefix = "Virtual Raw MIDI 0-0:VirMIDI 0-0 ";
+constexpr const char* VirmidiRaw = "/dev/snd/midiC0D0";
+
+std::uint32_t Packed(unsigned status, unsigned note, unsigned velocity) { return status | note << 8 | velocity << 16; }
+
+// What the input delivered, in order. Its first delivery can be held, to stall the input thread
+// as a busy program would.
+class Recorder {
+public:
+    Recorder() : messages_(Capacity) {}
+    platform::MessageSink Sink() { return {&Recorder::Deliver, this}; }
+    std::size_t Count() const { return count_.load(std::memory_order_acquire); }
+    std::vector<std::uint32_t> Messages() const
+    {
+        return {messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(std::min(Count(), Capacity))};
+    }
+    void Hold() { held_ = true; }
+    void Release() { held_ = false; }
+    bool Holding() const { return holding_; }
+
+private:
+    static constexpr std::size_t Capacity = 40000;
+    static void Deliver(void* context, std::uint32_t packed)
+    {
+        auto* self = static_cast<Recorder*>(context);
+        while (self->held_) {
+            self->holding_ = true;
+            std::this_thread::sleep_for(1ms);
+        }
+        const std::size_t at = self->count_.load(std::memory_order_relaxed);
+        if (at < Capacity)
+            self->messages_[at] = packed;
+        self->count_.store(at + 1, std::memory_order_release);
+    }
+    std::vector<std::uint32_t> messages_;
+    std::atomic<std::size_t> count_{0};
+    std::atomic<bool> held_{false};
+    std::atomic<bool> holding_{false};
+};
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// A stream of notes on every channel and velocity, with events an input must ignore between
+// them: other kinds, and notes whose fields no MIDI byte can carry.
+struct Stream {
+    std::vector<std::uint32_t> expected;
+    std::size_t sent = 0;
+};
+
+Stream Play(AlsaSender& sender, std::size_t notes, unsigned perSecond, bool withOthers = true)
+{
+    constexpr std::size_t port = 0;
+    Stream stream;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < notes; ++i) {
+        // Each note differs from the other 16,383 around it, so that a run of them lost shows.
+        const bool on = i % 2 == 0;
+        const unsigned channel = i / 2 % 16, note = i % 128, velocity = i / 128 % 128;
+        if (!sender.Note(on ? SND_SEQ_EVENT_NOTEON : SND_SEQ_EVENT_NOTEOFF, channel, note, velocity, port))
+            return stream;
+        ++stream.sent;
+        stream.expected.push_back(Packed(on ? 0x90 | channel : 0x80 | channel, note, velocity));
+        if (withOthers && i % 97 == 0) {
+            sender.Note(SND_SEQ_EVENT_NOTEON, channel, 128 + note, velocity, port);
+            sender.Note(SND_SEQ_EVENT_NOTEON, channel, note, 200, port);
+            sender.Note(SND_SEQ_EVENT_NOTEOFF, 16 + channel, note, velocity, port);
+            sender.Note(SND_SEQ_EVENT_KEYPRESS, channel, note, velocity, port);
+            snd_seq_event_t control;
+            snd_seq_ev_clear(&control);
+            snd_seq_ev_set_controller(&control, channel, 7, 100);
+            sender.Send(control, port);
+        }
+        if (perSecond != 0)
+            std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / perSecond));
+    }
+    return stream;
+}
+
+// Whether received is sent less some of its notes, the rest in their order.
+bool InOrderOmitting(const std::vector<std::uint32_t>& received, const std::vector<std::uint32_t>& sent)
+{
+    std::size_t at = 0;
+    for (const std::uint32_t message : received) {
+        while (at < sent.size() && sent[at] != message)
+            ++at;
+        if (at == sent.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+class AlsaSeqTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(access("/dev/snd/seq", R_OK | W_OK), 0) << "no ALSA sequencer here: run under scripts/alsa-vm";
+        // Everything the back end might print lands here; nothing may.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        captured_ = std::tmpfile();
+        ASSERT_NE(captured_, nullptr);
+        savedOut_ = dup(1);
+        savedErr_ = dup(2);
+        dup2(fileno(captured_), 1);
+        dup2(fileno(captured_), 2);
+    }
+
+    void TearDown() override
+    {
+        if (captured_ == nullptr)
+            return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(savedOut_, 1);
+        dup2(savedErr_, 2);
+        close(savedOut_);
+        close(savedErr_);
+        std::string output;
+        std::rewind(captured_);
+        for (int c; (c = std::fgetc(captured_)) != EOF;)
+            output += static_cast<char>(c);
+        std::fclose(captured_);
+        if (HasFailure())
+            std::fputs(output.c_str(), stderr);  // the test's own failure messages, shown late
+        else
+            EXPECT_EQ(output, "") << "the back end printed something";
+    }
+
+    std::unique_ptr<AlsaSender> Sender(const std::string& client, const std::vector<std::string>& ports = {"out"})
+    {
+        auto sender = std::make_unique<AlsaSender>(client, ports);
+        EXPECT_TRUE(sender->Ready()) << client;
+        return sender;
+    }
+
+    platform::MidiResult Open(const std::string& identity)
+    {
+        return backend.Open(identity, recorder.Sink(), input);
+    }
+
+    std::optional<MidiSource> Listed(const std::string& identity)
+    {
+        for (MidiSource& source : backend.Sources())
+            if (source.identity == identity)
+                return source;
+        return std::nullopt;
+    }
+
+    std::string Virmidi()
+    {
+        for (const MidiSource& source : backend.Sources())
+            if (source.identity.rfind(VirmidiPrefix, 0) == 0)
+                return source.identity;
+        return {};
+    }
+
+    std::uint64_t Lost() const { return input->Health().lostMessages.load(); }
+    bool Gone() const { return input->Health().sourceGone.load(); }
+
+    AlsaSeqBackend backend;
+    Recorder recorder;
+    std::unique_ptr<BackendInput> input;
+
+private:
+    std::FILE* captured_ = nullptr;
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+};
+
+TEST_F(AlsaSeqTest, ListsEveryReadablePortOnceHardwareFirstAndNeverOurOwn)
+{
+    std::vector<std::string> portNames;
+    for (int i = 0; i < 12; ++i)
+        portNames.push_back("out " + std::to_string(i));
+    auto keys = Sender("Quorvath Test Keys", portNames);
+    ASSERT_EQ(Open(MidiThrough), platform::MidiOk);
+
+    const std::vector<MidiSource> sources = backend.Sources();
+    ASSERT_GT(sources.size(), 10u);
+    std::vector<std::string> ours;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const MidiSource& source = sources[i];
+        EXPECT_EQ(source.style, platform::PortNameStyle::Alsa);
+        EXPECT_NE(source.identity.rfind("Oxtarel Quorvath:", 0), 0u) << source.identity;
+        EXPECT_NE(source.identity.rfind("System:", 0), 0u) << source.identity;
+        if (i > 0) {
+            EXPECT_LE(sources[i - 1].kind, source.kind) << "out of order at " << source.identity;
+        }
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(sources[j].identity, source.identity);
+        if (source.identity.rfind("Quorvath Test Keys:", 0) == 0) {
+            EXPECT_EQ(source.kind, SourceKind::Software);
+            ours.push_back(source.identity);
+        }
+    }
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < portNames.size(); ++i)
+        expected.push_back(keys->Identity(i));
+    EXPECT_EQ(ours, expected);
+
+    const auto through = Listed(MidiThrough);
+    ASSERT_TRUE(through);
+    EXPECT_EQ(through->kind, SourceKind::PassThrough);
+    const std::string virmidi = Virmidi();
+    ASSERT_FALSE(virmidi.empty());
+    EXPECT_EQ(Listed(virmidi)->kind, SourceKind::Hardware);
+    EXPECT_EQ(platform::FitPortName(keys->Identity(11), platform::PortNameStyle::Alsa, 31), "Quorvath Test Keys:out 11");
+}
+
+// Names are the sequencer's bytes: whatever they hold, the identity is those bytes and opens the
+// port it names.
+TEST_F(AlsaSeqTest, HostileNamesAreListedAsTheirBytesAndOpen)
+{
+    struct Case {
+        std::string client, port;
+        SourceKind kind;
+    };
+    const Case cases[] = {
+        {"Keys 14:0", "out 16:0", SourceKind::Software},  // looks like an address, twice
+        {"a:b", "c:d e", SourceKind::Software},
+        {"bad \xff\xfe\xc3\x28 utf8", "\x01\t\n\x7f\xc2\x85", SourceKind::Software},
+        {"Midi Through", "Midi Through Port-0", SourceKind::Software},  // a program posing as Midi Through
+        {std::string(63, 'x'), std::string(63, 'y'), SourceKind::Software},  // the longest names there are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.client);
+        auto sender = Sender(c.client, {c.port});
+        const std::string identity = c.client + ":" + c.port + " " + std::to_string(sender->Client()) + ":0";
+        ASSERT_EQ(sender->Identity(), identity);
+        const auto listed = Listed(identity);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->kind, c.kind);
+
+        const std::size_t before = recorder.Count();
+        ASSERT_EQ(Open(identity), platform::MidiOk);
+        ASSERT_TRUE(sender->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 100));
+        EXPECT_TRUE(WaitUntil([&] { return recorder.Count() == before + 1; }));
+        input.reset();
+    }
+}
+
+// The list may change between the scan and the open: the open then opens the port it was given
+// or nothing, never another.
+struct Shift {
+    const char* name;
+    // Changes the sequencer's clients after keys has been listed; returns the clients it started.
+    std::function<std::vector<std::unique_ptr<AlsaSender>>(std::unique_ptr<AlsaSender>& early,
+                                                           std::unique_ptr<AlsaSender>& keys)>
+        change;
+    bool opens;
+};
+
+class AlsaShiftTest : public AlsaSeqTest, public testing::WithParamInterface<Shift> {};
+
+TEST_P(AlsaShiftTest, OpensThePortListedOrFailsClearly)
+{
+    auto early = Sender("Quorvath Early");
+    auto keys = Sender("Quorvath Keys");
+    const std::string identity = keys->Identity();
+    ASSERT_TRUE(Listed(identity));
+    auto others = GetParam().change(early, keys);
+
+    if (!GetParam().opens) {
+        EXPECT_EQ(Open(identity), platform::MidiBadDevice);
+        EXPECT_EQ(input, nullptr);
+        for (auto& other : others)
+            EXPECT_EQ(other->Subscribers(), 0) << other->Identity();
+        return;
+    }
+    ASSERT_EQ(Open(identity), platform::MidiOk);
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 99));
+    for (auto& other : others) {
+        EXPECT_EQ(other->Subscribers(), 0) << other->Identity();
+        ASSERT_TRUE(other->Note(SND_SEQ_EVENT_NOTEON, 0, 61, 1));
+    }
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEOFF, 0, 60, 0));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= 2; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(recorder.Messages(), (std::vector<std::uint32_t>{Packed(0x90, 60, 99), Packed(0x80, 60, 0)}));
+}
+
+std::vector<std::unique_ptr<AlsaSender>> Kept(std::unique_ptr<AlsaSender> a, std::unique_ptr<AlsaSender> b = nullptr)
+{
+    std::vector<std::unique_ptr<AlsaSender>> kept;
+    kept.push_back(std::move(a));
+    if (b)
+        kept.push_back(std::move(b));
+    return kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, AlsaShiftTest,
+    testing::Values(
+        Shift{"KeysGoneAnotherTakesItsAddress",
+              [](auto&, auto& keys) {
+                  keys.reset();
+                  return Kept(std::make_unique<AlsaSender>("Quorvath Pads"));
+              },
+              false},
+        Shift{"KeysBackAtAnotherAddress",
+              [](auto&, auto& keys) {
+                  keys.reset();
+                  auto filler = std::make_unique<AlsaSender>("Quorvath Filler");
+                  return Kept(std::move(filler), std::make_unique<AlsaSender>("Quorvath Keys"));
+              },
+              false},
+        Shift{"AnotherAppears", [](auto&, auto&) { return Kept(std::make_unique<AlsaSender>("Quorvath Pads")); }, true},
+        Shift{"AnotherGoesAndAThirdAppears",
+              [](auto& early, auto&) {
+                  early.reset();
+                  return Kept(std::make_unique<AlsaSender>("Quorvath Pads"));
+              },
+              true}),
+    [](const testing::TestParamInfo<Shift>& info) { return std::string(info.param.name); });
+
+TEST_F(AlsaSeqTest, UnknownIdentitiesFailWithoutOpening)
+{
+    auto keys = Sender("Quorvath Keys");
+    const std::string identity = keys->Identity();
+    for (const std::string& wrong : {std::string(), identity + " ", identity.substr(0, identity.rfind(' ')),
+                                     std::string("Quorvath Keys:out 14:0"), std::string("System:Announce 0:1")}) {
+        EXPECT_EQ(Open(wrong), platform::MidiBadDevice) << wrong;
+        EXPECT_EQ(input, nullptr);
+    }
+    EXPECT_EQ(keys->Subscribers(), 0);
+}
+
+struct Rate {
+    std::size_t notes;
+    unsigned perSecond;  // 0: as fast as the sender goes
+    // Events to ignore between the notes; without them, every event lost is a note.
+    bool withOthers = true;
+};
+
+class AlsaRateTest : public AlsaSeqTest, public testing::WithParamInterface<Rate> {};
+
+// Every note is received or counted as lost. Paced, none is lost; at full speed a sender can
+// outrun an input thread that the machine does not schedule for a while (the kernel then drops
+// the 2,000 events waiting, of whatever kind), and the count says so: exactly, unless events
+// slipped into the pool in the moment between our look at it and the read that found the
+// overrun, which the kernel does not tell.
+TEST_P(AlsaRateTest, CountsEveryNoteOfAProgramExactly)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    const Stream stream = Play(*keys, GetParam().notes, GetParam().perSecond, GetParam().withOthers);
+    ASSERT_EQ(stream.sent, GetParam().notes);
+    WaitUntil([&] { return recorder.Count() + Lost() >= stream.sent; }, 5s);
+    std::this_thread::sleep_for(50ms);
+    const std::vector<std::uint32_t> received = recorder.Messages();
+    if (received.size() < stream.sent) {
+        EXPECT_GT(Lost(), 0u) << "notes lost silently";
+    }
+    EXPECT_NEAR(static_cast<double>(received.size() + Lost()), static_cast<double>(stream.sent),
+                static_cast<double>(stream.sent) / 100);
+    EXPECT_TRUE(InOrderOmitting(received, stream.expected));
+    if (GetParam().perSecond != 0) {
+        EXPECT_EQ(Lost(), 0u);
+        EXPECT_EQ(received, stream.expected);
+    }
+    RecordProperty("lost", static_cast<int>(Lost()));
+    EXPECT_FALSE(Gone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AlsaRateTest,
+                         testing::Values(Rate{1000, 2000}, Rate{3000, 20000}, Rate{10000, 0, false}),
+                         [](const testing::TestParamInfo<Rate>& info) {
+                             return std::to_string(info.param.notes) + "At" +
+                                    (info.param.perSecond ? std::to_string(info.param.perSecond) + "PerSecond"
+                                                          : std::string("FullSpeed"));
+                         });
+
+// What a keyboard's raw bytes become, through the virtual card's raw side and the kernel's MIDI
+// parser: complete note messages only.
+struct RawCase {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    std::vector<std::uint32_t> expected;
+};
+
+class AlsaRawTest : public AlsaSeqTest, public testing::WithParamInterface<RawCase> {};
+
+TEST_P(AlsaRawTest, KeyboardBytesBecomeCompleteNotes)
+{
+    const std::string virmidi = Virmidi();
+    ASSERT_FALSE(virmidi.empty());
+    ASSERT_EQ(Open(virmidi), platform::MidiOk);
+    const int raw = open(VirmidiRaw, O_WRONLY);
+    ASSERT_GE(raw, 0);
+    const auto& bytes = GetParam().bytes;
+    EXPECT_EQ(write(raw, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    const auto& expected = GetParam().expected;
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= expected.size(); }, 5s));
+    std::this_thread::sleep_for(100ms);
+    close(raw);
+    EXPECT_EQ(recorder.Messages(), expected);
+    EXPECT_EQ(Lost(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, AlsaRawTest,
+    testing::Values(
+        RawCase{"NoteOnAndOff", {0x90, 0x3C, 0x40, 0x80, 0x3C, 0x7F}, {Packed(0x90, 0x3C, 0x40), Packed(0x80, 0x3C, 0x7F)}},
+        RawCase{"RunningStatus", {0x95, 0x3C, 0x40, 0x3E, 0x00}, {Packed(0x95, 0x3C, 0x40), Packed(0x95, 0x3E, 0)}},
+        RawCase{"LastChannelHighestValues", {0x9F, 0x7F, 0x7F}, {Packed(0x9F, 0x7F, 0x7F)}},
+        RawCase{"ClockInsideANote", {0x90, 0x3C, 0xF8, 0x40}, {Packed(0x90, 0x3C, 0x40)}},
+        RawCase{"CutShortByAController", {0x90, 0x3C, 0xB0, 0x07, 0x64, 0x91, 0x30, 0x31}, {Packed(0x91, 0x30, 0x31)}},
+        RawCase{"DataWithoutStatus", {0x3C, 0x40, 0x91, 0x30, 0x31}, {Packed(0x91, 0x30, 0x31)}},
+        RawCase{"UndefinedStatusEndsRunningStatus", {0x90, 0x3C, 0x40, 0xF4, 0x3E, 0x41}, {Packed(0x90, 0x3C, 0x40)}},
+        RawCase{"SystemExclusiveIsIgnored", {0xF0, 0x7E, 0x3C, 0x40, 0xF7, 0x80, 0x01, 0x02}, {Packed(0x80, 0x01, 0x02)}},
+        RawCase{"OtherMessagesIgnored",
+                {0xC0, 0x05, 0xA0, 0x3C, 0x10, 0xE0, 0x00, 0x40, 0xD0, 0x20, 0xFE, 0xB0, 0x40, 0x7F},
+                {}}),
+    [](const testing::TestParamInfo<RawCase>& info) { return std::string(info.param.name); });
+
+class AlsaRawRateTest : public AlsaSeqTest, public testing::WithParamInterface<Rate> {};
+
+TEST_P(AlsaRawRateTest, CountsEveryNoteOfAKeyboardExactly)
+{
+    const std::string virmidi = Virmidi();
+    ASSERT_FALSE(virmidi.empty());
+    ASSERT_EQ(Open(virmidi), platform::MidiOk);
+    const int raw = open(VirmidiRaw, O_WRONLY);
+    ASSERT_GE(raw, 0);
+    std::vector<std::uint32_t> expected;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < GetParam().notes; ++i) {
+        const unsigned status = (i % 2 == 0 ? 0x90 : 0x80) | (i / 2 % 16), note = i / 3 % 128, velocity = i * 37 % 128;
+        const unsigned char bytes[] = {static_cast<unsigned char>(status), static_cast<unsigned char>(note),
+                                       static_cast<unsigned char>(velocity)};
+        ASSERT_EQ(write(raw, bytes, sizeof bytes), 3);
+        expected.push_back(Packed(status, note, velocity));
+        if (GetParam().perSecond != 0)
+            std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / GetParam().perSecond));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() + Lost() >= expected.size(); }));
+    std::this_thread::sleep_for(50ms);
+    close(raw);
+    EXPECT_EQ(Lost(), 0u);
+    EXPECT_EQ(recorder.Messages(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AlsaRawRateTest, testing::Values(Rate{1000, 2000}, Rate{1900, 0}),
+                         [](const testing::TestParamInfo<Rate>& info) {
+                             return std::to_string(info.param.notes) + (info.param.perSecond ? "Paced" : "FullSpeed");
+                         });
+
+// While the input thread is busy, the sequencer keeps what arrives in our input pool, which the
+// back end enlarges to the kernel's largest: 2,000 events.
+TEST_F(AlsaSeqTest, BurstOfTwoThousandWaitsInThePoolWhileTheInputIsBusy)
+{
+    auto keys = Sender("Quorvath Keys");
+    snd_seq_t* sequencer = keys->Sequencer();
+    const auto poolAfterAsking = [&](std::size_t size) {
+        snd_seq_set_client_pool_input(sequencer, size);
+        snd_seq_client_pool_t* pool = nullptr;
+        snd_seq_client_pool_malloc(&pool);
+        snd_seq_get_client_pool(sequencer, pool);
+        const std::size_t given = snd_seq_client_pool_get_input_pool(pool);
+        snd_seq_client_pool_free(pool);
+        return given;
+    };
+    EXPECT_EQ(poolAfterAsking(2000), 2000u);
+    EXPECT_EQ(poolAfterAsking(2001), 2000u) << "the kernel gives a larger pool now";
+
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    recorder.Hold();
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Holding(); }));
+    keys->RetryRefused(false);
+    std::vector<std::uint32_t> expected{Packed(0x90, 1, 1)};
+    for (unsigned i = 1; i < 2000; ++i) {
+        ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEOFF, i % 16, i % 128, i / 16 % 128)) << "refused at " << i;
+        expected.push_back(Packed(0x80 | i % 16, i % 128, i / 16 % 128));
+    }
+    recorder.Release();
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= 2000; }));
+    EXPECT_EQ(recorder.Messages(), expected);
+    EXPECT_EQ(Lost(), 0u);
+}
+
+// Past the pool's end the kernel drops what waits and tells us once: what was lost is counted,
+// and what arrives is the rest of the notes in their order (the sender, going on at full speed,
+// may cause more overruns).
+TEST_F(AlsaSeqTest, OverrunIsCountedAsLost)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    recorder.Hold();
+    std::vector<std::uint32_t> expected;
+    std::thread play([&] {
+        for (unsigned i = 0; i < 5000; ++i) {
+            if (!keys->Note(SND_SEQ_EVENT_NOTEON, i % 16, i % 128, i / 128 % 128))
+                return;
+            expected.push_back(Packed(0x90 | i % 16, i % 128, i / 128 % 128));
+        }
+    });
+    const bool refused = WaitUntil([&] { return keys->Refused() > 0; });
+    recorder.Release();
+    play.join();
+    ASSERT_TRUE(refused);
+    ASSERT_EQ(expected.size(), 5000u);
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() + Lost() >= expected.size(); }));
+    std::this_thread::sleep_for(50ms);
+
+    const std::vector<std::uint32_t> received = recorder.Messages();
+    const std::uint64_t lost = Lost();
+    EXPECT_GT(lost, 0u);
+    EXPECT_EQ(received.size() + lost, expected.size());
+    EXPECT_TRUE(InOrderOmitting(received, expected));
+}
+
+TEST_F(AlsaSeqTest, CloseWhileNotesArriveEndsDelivery)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    std::atomic<bool> playing{true};
+    keys->RetryRefused(false);
+    std::thread play([&] {
+        for (unsigned i = 0; playing; ++i)
+            keys->Note(SND_SEQ_EVENT_NOTEON, 0, i % 128, 64);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() > 1000; }));
+    input.reset();
+    const std::size_t closed = recorder.Count();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(recorder.Count(), closed);
+    EXPECT_EQ(keys->Subscribers(), 0);
+    playing = false;
+    play.join();
+}
+
+TEST_F(AlsaSeqTest, SourceGoneAndBackIsFollowedAndCountingGoesOn)
+{
+    auto keys = Sender("Quorvath Keys");
+    const int firstClient = keys->Client();
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    const Stream first = Play(*keys, 100, 0);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count() == first.expected.size(); }));
+    EXPECT_FALSE(Gone());
+
+    keys.reset();
+    EXPECT_TRUE(WaitUntil([&] { return Gone(); }));
+    auto filler = Sender("Quorvath Keys Two");  // takes the old address; a different name is not the source
+    auto other = Sender("Quorvath Keys", {"in"});
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(Gone());
+
+    keys = Sender("Quorvath Keys");
+    EXPECT_NE(keys->Client(), firstClient);
+    EXPECT_TRUE(WaitUntil([&] { return !Gone(); }));
+    EXPECT_EQ(keys->Subscribers(), 1);
+    ASSERT_TRUE(filler->Note(SND_SEQ_EVENT_NOTEON, 0, 1, 1));
+    const Stream second = Play(*keys, 50, 0);
+    std::vector<std::uint32_t> expected = first.expected;
+    expected.insert(expected.end(), second.expected.begin(), second.expected.end());
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= expected.size(); }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(recorder.Messages(), expected);
+    EXPECT_EQ(Lost(), 0u);
+
+    input.reset();
+    EXPECT_EQ(keys->Subscribers(), 0);
+}
+
+// The input thread sleeps until an event comes: an idle open input costs no processor time.
+TEST_F(AlsaSeqTest, IdleInputSleeps)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    const auto cpu = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    };
+    const auto before = cpu();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(cpu() - before, 100ms);  // a thread that polled or spun would take far more
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 1));
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() == 1; }));
+}
+
+}  // namespace
