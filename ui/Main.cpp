@@ -145,7 +145,7 @@ void TfrmMain::mnuMIDIInterfaceClick()
         // window goes on showing it open; the next click tries again.
         if (MidiInIsOpen())
             return;
-        Timer1.stop();
+        StopDisplay();
         ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (select/open)"));
         ShowInputClosed();
         return;
@@ -182,10 +182,18 @@ void TfrmMain::mnuExitClick()
 {
     if (MidiInIsOpen()) {
         CloseMidiIn();
-        Timer1.stop();
+        StopDisplay();
         SetPanelText(0, NoInputLabel);
     }
     close();
+}
+
+// Notes counted since the last tick are shown now: after the close none can follow, and the
+// timer that would have shown them stops.
+void TfrmMain::StopDisplay()
+{
+    Timer1.stop();
+    Timer1Timer();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

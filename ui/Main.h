@@ -49,6 +49,8 @@ private:
     void ForEachCell(Action action);
     void SetCellCaptions(int base);
     void ShowInputClosed();
+    // Stops Timer1 after one last tick; once the input is closed.
+    void StopDisplay();
 
     Ui::TfrmMain ui;
     QLabel* statusPanels[3];
