@@ -163,10 +163,14 @@ MidiResult RtMidiInService::GetCaps(unsigned device, MidiInCaps& caps)
 {
     if (device >= ports_.size())
         return MidiBadDevice;
-    const Port& port = ports_[device];
-    const std::string name = FitPortName(
-        port.identity, port.backend == Backend::Alsa ? PortNameStyle::Alsa : PortNameStyle::Jack,
-        sizeof caps.name - 1);
+    std::vector<std::string> names, identities;
+    for (const Port& port : ports_) {
+        names.push_back(FitPortName(port.identity, port.backend == Backend::Alsa ? PortNameStyle::Alsa : PortNameStyle::Jack,
+                                    sizeof caps.name - 1));
+        identities.push_back(port.identity);
+    }
+    DistinguishFittedNames(names, identities, sizeof caps.name - 1);
+    const std::string& name = names[device];
     caps.manufacturerId = 0;
     caps.productId = 0;
     std::memset(caps.name, 0, sizeof caps.name);

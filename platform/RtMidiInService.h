@@ -24,7 +24,8 @@ public:
 
     // Lists the ports now (the scan) and returns how many there are.
     unsigned DeviceCount() override;
-    // The listed port's name, fitted into the caps' 32 bytes; the ids are 0.
+    // The listed port's name, fitted into the caps' 32 bytes and told apart from the other
+    // listed names it would equal; the ids are 0.
     MidiResult GetCaps(unsigned device, MidiInCaps& caps) override;
     // Opens the listed port if it still exists: MidiBadDevice when it has gone,
     // MidiNotAvailable when the service fails. Input stays off until Start.

@@ -176,7 +176,7 @@ private slots:
         QTest::newRow("C1 control and line separators")
             << QByteArray("A\xC2\x85" "B\xE2\x80\xA8" "C\xE2\x80\xA9" "D") << QStringLiteral("A?B?C?D");
         QTest::newRow("invalid utf-8") << QByteArray("Keys \xFF\xFE\xC3(\xED\xA0\x80") << QStringLiteral("Keys ??" "?(???");
-        QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE" "syeK") << QStringLiteral("\u202EsyeK");
+        QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE" "syeK") << QStringLiteral("?syeK");
         QTest::newRow("300 bytes") << QByteArray(300, 'K') << QString(31, QLatin1Char('K'));
         QTest::newRow("300 bytes of 2-byte characters") << QByteArray("\xC3\xA9").repeated(150)
                                                           << QString(15, QChar(0xE9));
