@@ -166,6 +166,7 @@ void TfrmMain::mnuMIDIInterfaceClick()
         ShowInputClosed();
         return;
     }
+    ClearInputHealth(0);
     SetPanelText(2, QStringLiteral("MIDI Open"));
     Timer1.start();
     ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (close)"));
@@ -174,8 +175,32 @@ void TfrmMain::mnuMIDIInterfaceClick()
 void TfrmMain::ShowInputClosed()
 {
     SetPanelText(0, QString());
-    SetPanelText(1, QString());
+    ClearInputHealth(0);
     SetPanelText(2, QStringLiteral("MIDI Closed"));
+}
+
+void TfrmMain::ClearInputHealth(std::uint64_t lostSoFar)
+{
+    lostBeforeClear = lostSoFar;
+    healthShown = {};
+    SetPanelText(1, QString());
+}
+
+// One call into the service per tick, and the text is built only when it changes.
+void TfrmMain::ShowInputHealth()
+{
+    const platform::MidiInHealthReport health = MidiInHealth();
+    const std::uint64_t lost = health.lostMessages > lostBeforeClear ? health.lostMessages - lostBeforeClear : 0;
+    const InputHealthShown now{health.sourceGone, health.sourceGone ? 0 : lost};
+    if (now == healthShown)
+        return;
+    healthShown = now;
+    if (now.sourceGone)
+        SetPanelText(1, QStringLiteral("Device gone: waiting for it to return"));
+    else if (now.lost != 0)
+        SetPanelText(1, QStringLiteral("Input overrun: %1 messages lost").arg(now.lost));
+    else
+        SetPanelText(1, QString());
 }
 
 void TfrmMain::mnuExitClick()
@@ -184,6 +209,7 @@ void TfrmMain::mnuExitClick()
         CloseMidiIn();
         StopDisplay();
         SetPanelText(0, NoInputLabel);
+        ClearInputHealth(0);
     }
     close();
 }
@@ -208,6 +234,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::mnuClearDataClick()
 {
     ClearVelocityData();
+    ClearInputHealth(MidiInHealth().lostMessages);
     ui.Gauge1->setValue(0);
     ForEachCell([](VelocityCell* cell, int) { cell->SetColours(Qt::white, Qt::black); });
 }
@@ -224,7 +251,9 @@ void TfrmMain::mnuHistogramClick()
 
 void TfrmMain::Timer1Timer()
 {
-    // An idle tick costs one load; the exchange orders the counter reads after the flag.
+    if (MidiInIsOpen())
+        ShowInputHealth();
+    // Without new notes that is all; the exchange orders the counter reads after the flag.
     if (!velocityTally.dataChanged.load(std::memory_order_relaxed)
         || !velocityTally.dataChanged.exchange(false, std::memory_order_acquire))
         return;
