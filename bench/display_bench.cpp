@@ -1,10 +1,12 @@
 // Cost of a display tick, idle and with all 128 cells newly hit (including painting the cells
-// it changed), against one full repaint of the main window. Headless (offscreen platform).
+// it changed), against one full repaint of the main window. Headless (offscreen platform), with
+// an input open on the fake service, whose health the tick reads as it does on the system's.
 #include <QCoreApplication>
 #include <QPixmap>
 
 #include "RatioReporter.h"
-#include "capture/VelocityTally.h"
+#include "capture/MidiIn.h"
+#include "platform/FakeMidiInService.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
 
@@ -56,8 +58,19 @@ int main(int argc, char** argv)
     CreateForms();
     frmMain->show();
     QCoreApplication::processEvents();
+    platform::FakeMidiInService service;
+    service.SetDevices({{"Keys"}});
+    // Losses to report, as under a flood of input: an idle tick still reads them.
+    service.SetHealth({3, false});
+    platform::UseMidiInService(&service);
+    ListMidiInDevices();
+    selectedMidiIn = 0;
+    if (OpenMidiIn() != 0)
+        return 1;
     const int result = RunWithRatios(argc, argv,
                                      {{"BM_FullTick", "BM_FullRepaintBaseline"}, {"BM_IdleTick", "BM_FullRepaintBaseline"}});
+    CloseMidiIn();
+    platform::UseMidiInService(nullptr);
     DestroyForms();
     return result;
 }

@@ -9,7 +9,9 @@
 // (clear and readers) share it without a lock. Every field is an atomic word. The writer
 // stores counters and totals first and dataChanged last, with release order; a reader that
 // clears dataChanged with acquire order and then reads the counters sees every note that
-// was counted before the flag it cleared.
+// was counted before the flag it cleared. The writer raises a counter only if it still holds
+// the value it read, so a clear that races with a note loses at most that note and never
+// lets a count from before it come back.
 struct VelocityTally {
     // Index 0 counts note-off events (Note Off, and Note On with velocity 0);
     // 1..127 count Note On events with that velocity.
@@ -38,20 +40,28 @@ void ClearVelocityData();
 // Defined here so that the capture callback compiles into one function without calls.
 namespace tally_detail {
 
-// The counters have one writer, this thread, so a plain load and store is enough; a clear
-// from the interface thread may race with one increment, which the display tolerates.
-inline void CountUpTo(std::atomic<std::uint32_t>& counter)
+// Adds 1 below the cap. The exchange fails only when a clear zeroed the counter since the load:
+// the note is then dropped rather than stored on top of the clear as the old count plus one.
+// Returns whether the note was counted.
+inline bool CountUpTo(std::atomic<std::uint32_t>& counter)
 {
-    const std::uint32_t value = counter.load(std::memory_order_relaxed);
-    if (value < MaxHitsPerCounter)
-        counter.store(value + 1, std::memory_order_relaxed);
+    std::uint32_t value = counter.load(std::memory_order_relaxed);
+    return value < MaxHitsPerCounter
+        && counter.compare_exchange_strong(value, value + 1, std::memory_order_relaxed);
+}
+
+// A note counted in its velocity's counter is counted in its total too.
+inline void CountNote(std::atomic<std::uint32_t>& hits, std::atomic<std::uint32_t>& total)
+{
+    if (CountUpTo(hits))
+        CountUpTo(total);
 }
 
 }  // namespace tally_detail
 
 inline void RecordShortMessage(std::uint32_t message)
 {
-    using tally_detail::CountUpTo;
+    using tally_detail::CountNote;
     const std::uint32_t kind = message & 0xF0;
     if (kind == 0x90) {  // Note On
         const std::uint32_t velocity = (message >> 16) & 0xFF;
@@ -60,20 +70,11 @@ inline void RecordShortMessage(std::uint32_t message)
             return;
         if (velocity != 0)
             velocityTally.lastNoteOnVelocity.store(velocity, std::memory_order_relaxed);
-        auto& hits = velocityTally.velocityHits[velocity];
-        const std::uint32_t count = hits.load(std::memory_order_relaxed);
-        if (count < MaxHitsPerCounter) {
-            hits.store(count + 1, std::memory_order_relaxed);
-            CountUpTo(velocity != 0 ? velocityTally.totalNotesOn : velocityTally.totalNotesOff);
-        }
+        CountNote(velocityTally.velocityHits[velocity],
+                  velocity != 0 ? velocityTally.totalNotesOn : velocityTally.totalNotesOff);
         velocityTally.dataChanged.store(true, std::memory_order_release);
     } else if (kind == 0x80) {  // Note Off: its release velocity is not looked at
-        auto& hits = velocityTally.velocityHits[0];
-        const std::uint32_t count = hits.load(std::memory_order_relaxed);
-        if (count < MaxHitsPerCounter) {
-            hits.store(count + 1, std::memory_order_relaxed);
-            CountUpTo(velocityTally.totalNotesOff);
-        }
+        CountNote(velocityTally.velocityHits[0], velocityTally.totalNotesOff);
         velocityTally.dataChanged.store(true, std::memory_order_release);
     }
 }

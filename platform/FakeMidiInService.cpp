@@ -111,7 +111,14 @@ MidiResult FakeMidiInService::GetCaps(unsigned device, MidiInCaps& caps)
         return MidiNotAvailable;
     caps.manufacturerId = 0xFF;
     caps.productId = static_cast<std::uint16_t>(device);
-    const std::string name = FitPortName(devices_[device].name, PortNameStyle::Jack, sizeof caps.name - 1);
+    // Fitted as the system's service fits its list: names equal after fitting are told apart.
+    std::vector<std::string> names, identities;
+    for (const Device& listed : devices_) {
+        names.push_back(FitPortName(listed.name, PortNameStyle::Jack, sizeof caps.name - 1));
+        identities.push_back(listed.name);
+    }
+    DistinguishFittedNames(names, identities, sizeof caps.name - 1);
+    const std::string& name = names[device];
     std::memset(caps.name, 0, sizeof caps.name);
     std::memcpy(caps.name, name.data(), name.size());
     return MidiOk;

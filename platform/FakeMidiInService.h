@@ -15,7 +15,7 @@ namespace platform {
 // A scriptable MIDI input service for tests: devices with names that can be made unreadable,
 // refusals of open, prepare and close, and short messages delivered on a thread of its own
 // while the device is started, as a real service does. Names reach the caps fitted as the
-// system's service fits a JACK port's name.
+// system's service fits a JACK port's name, and told apart when equal after fitting.
 class FakeMidiInService final : public MidiInService {
 public:
     struct Device {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -40,21 +44,42 @@ std::size_t CharacterLength(std::string_view text, std::size_t at)
     return length;
 }
 
-// Whether a well-formed character breaks or steers the line it is shown on: C0 and C1 controls,
-// DEL, and the line and paragraph separators U+2028 and U+2029.
-bool IsControl(std::string_view character)
+// The code point of a well-formed character.
+char32_t CodePoint(std::string_view character)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(character[i])); };
     switch (character.size()) {
     case 1:
-        return byte(0) < 0x20 || byte(0) == 0x7F;
+        return byte(0);
     case 2:
-        return byte(0) == 0xC2 && byte(1) < 0xA0;
+        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
     case 3:
-        return byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9);
+        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
     default:
-        return false;
+        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
     }
+}
+
+// Characters that break, steer or hide in the line they are shown on: the C0 and C1 controls,
+// DEL, the line and paragraph separators, and the format characters that are drawn as nothing
+// (general category Cf and default-ignorable): the soft hyphen, the bidirectional marks,
+// embeddings, overrides and isolates, the zero-width characters, the word joiner and invisible
+// operators, the byte order mark, the shorthand and musical format controls and the tags. Left
+// alone are the format characters that show as signs (the prepended number marks) or shape a
+// script's visible signs (the Egyptian hieroglyph controls).
+bool IsControl(std::string_view character)
+{
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range Controls[] = {
+        {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x180E, 0x180E},
+        {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x206F}, {0xFEFF, 0xFEFF}, {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+    };
+    const char32_t c = CodePoint(character);
+    return std::any_of(std::begin(Controls), std::end(Controls),
+                       [c](const Range& range) { return c >= range.first && c <= range.last; });
 }
 
 std::string Sanitised(std::string_view text)
@@ -129,6 +154,46 @@ std::string FitPortName(std::string_view fullName, PortNameStyle style, std::siz
         name.resize(cut);
     }
     return name;
+}
+
+namespace {
+
+// name ending in "~n", its head cut at a character boundary so that the whole fits maxBytes.
+std::string Marked(const std::string& name, int n, std::size_t maxBytes)
+{
+    const std::string mark = "~" + std::to_string(n);
+    std::size_t cut = std::min(name.size(), maxBytes - mark.size());
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + mark;
+}
+
+}  // namespace
+
+void DistinguishFittedNames(std::vector<std::string>& fitted, const std::vector<std::string>& identities,
+                            std::size_t maxBytes)
+{
+    std::set<std::string> taken(fitted.begin(), fitted.end());
+    std::map<std::pair<std::string, std::string>, std::string> given;  // (fitted, identity) -> name shown
+    std::map<std::string, int> sources;                                 // fitted -> identities seen with it
+    for (std::size_t i = 0; i < fitted.size() && i < identities.size(); ++i) {
+        const auto key = std::make_pair(fitted[i], identities[i]);
+        if (const auto same = given.find(key); same != given.end()) {
+            fitted[i] = same->second;
+            continue;
+        }
+        const int n = ++sources[fitted[i]];
+        if (n > 1) {
+            // A mark that would make the name equal to another one takes the next number.
+            for (int m = n; ("~" + std::to_string(m)).size() <= maxBytes; ++m) {
+                if (std::string marked = Marked(fitted[i], m, maxBytes); taken.insert(marked).second) {
+                    fitted[i] = std::move(marked);
+                    break;
+                }
+            }
+        }
+        given.emplace(key, fitted[i]);
+    }
 }
 
 }  // namespace platform

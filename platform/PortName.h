@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,8 +15,18 @@ enum class PortNameStyle {
 // The name to show for a port: valid UTF-8 of at most maxBytes bytes, cut only at a character
 // boundary. ALSA's address suffix is dropped (it identifies, it does not describe); a name
 // still too long loses a "client:" prefix that its port name repeats, then its tail.
-// Each invalid byte becomes '?', and so does each control character (C0, DEL, C1, and the line
-// and paragraph separators), so that a name is always one line of text.
+// Each invalid byte becomes '?', and so does each control character (C0, DEL, C1, the line
+// and paragraph separators) and each invisible format character (the bidirectional controls,
+// the zero-width characters, the byte order mark and their kind), so that a name is always one
+// line of text, shown in its own order, and two names that look alike are alike.
 std::string FitPortName(std::string_view fullName, PortNameStyle style, std::size_t maxBytes);
+
+// Tells apart the fitted names of a list of ports (fitted[i] shown for the port identities[i],
+// its full name) that are equal but stand for different ports: the first keeps its name, each
+// further one ends in "~2", "~3", ... in list order, its head cut at a character boundary to stay
+// within maxBytes, and a number that would repeat another name is skipped. Ports listed twice
+// under one identity keep one name.
+void DistinguishFittedNames(std::vector<std::string>& fitted, const std::vector<std::string>& identities,
+                            std::size_t maxBytes);
 
 }  // namespace platform

@@ -67,6 +67,15 @@ unsigned SystemMidiInService::DeviceCount()
         listed_ = std::move(*scan);
     else
         listed_.clear();
+
+    // The names shown are fitted as a list, so that two sources never look the same.
+    shown_.clear();
+    std::vector<std::string> identities;
+    for (const Listed& listed : listed_) {
+        shown_.push_back(FitPortName(listed.source.identity, listed.source.style, MidiInNameSize - 1));
+        identities.push_back(listed.source.identity);
+    }
+    DistinguishFittedNames(shown_, identities, MidiInNameSize - 1);
     return static_cast<unsigned>(listed_.size());
 }
 
@@ -74,8 +83,7 @@ MidiResult SystemMidiInService::GetCaps(unsigned device, MidiInCaps& caps)
 {
     if (device >= listed_.size())
         return MidiBadDevice;
-    const MidiSource& source = listed_[device].source;
-    const std::string name = FitPortName(source.identity, source.style, sizeof caps.name - 1);
+    const std::string& name = shown_[device];
     caps.manufacturerId = 0;
     caps.productId = 0;
     std::memset(caps.name, 0, sizeof caps.name);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/MidiBackend.h"
@@ -33,7 +34,8 @@ public:
 
     // Lists the sources now (the scan) and returns how many there are; 0 when none answers in time.
     unsigned DeviceCount() override;
-    // The listed source's name, fitted into the caps' 32 bytes; the ids are 0.
+    // The listed source's name, fitted into the caps' 32 bytes and told apart from the others
+    // listed; the ids are 0.
     MidiResult GetCaps(unsigned device, MidiInCaps& caps) override;
     // The listed source's full name.
     MidiResult GetFullName(unsigned device, std::string& name) override;
@@ -66,6 +68,7 @@ private:
     std::vector<std::unique_ptr<MidiBackend>> backends_;  // used on the worker thread only
     std::chrono::milliseconds bound_;
     std::vector<Listed> listed_;  // the sources of the last count
+    std::vector<std::string> shown_;  // their names as shown, fitted to the caps
     // Declared last, so ended first, while the back ends its work uses still exist.
     ServiceWorker worker_;
 };

@@ -183,6 +183,21 @@ TEST_F(SystemServiceTest, ListsHardwareThenSoftwareThenPassThroughEachInTheBackE
     EXPECT_EQ(service->Close(handle), MidiOk);
 }
 
+// Two sources whose names are equal once cut to the caps' 31 bytes still look different, and
+// each is found by its full name.
+TEST_F(SystemServiceTest, SourcesEqualAfterTheCutAreShownApart)
+{
+    const std::string common = "Keyboard Controller of the Studio";
+    auto service = Service({{Source(common + " A:out", SourceKind::Hardware), Source(common + " B:out", SourceKind::Hardware)}});
+    const std::vector<std::string> names = Names(*service);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(names[0], common.substr(0, 31));
+    std::string full;
+    ASSERT_EQ(service->GetFullName(1, full), MidiOk);
+    EXPECT_EQ(full, common + " B:out");
+}
+
 TEST_F(SystemServiceTest, UsesTheFirstBackEndThatListsASource)
 {
     auto service = Service({{}, {Source("b:one", SourceKind::Software)}, {Source("c:one", SourceKind::Hardware)}});

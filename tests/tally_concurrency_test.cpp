@@ -94,4 +94,52 @@ TEST_F(ConcurrencyTest, LastPollSeesExactCountsWhileDisplayPollsFreely)
     EXPECT_EQ(velocityTally.totalNotesOff.load(), 2u * Rounds);
 }
 
+// One velocity counted in a tight loop while the interface clears again and again. A clear that
+// races with a note may lose that note, but a count from before the clear must never come back:
+// right after each clear, a counter and its total hold at most the notes sent during and after it.
+TEST_F(ConcurrencyTest, AClearRacingWithANoteNeverBringsBackTheOldCount)
+{
+    constexpr int Clears = 2000;
+    constexpr std::uint32_t NotesBetweenClears = 500;  // so that an old count stands out
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::atomic<std::uint32_t> started{0}, finished{0};
+    std::atomic<bool> done{false};
+
+    std::thread input([&] {
+        while (!done.load(std::memory_order_relaxed)) {
+            started.fetch_add(1);
+            RecordShortMessage(NoteOn(100));
+            RecordShortMessage(0x00403C80);
+            finished.fetch_add(1);
+        }
+    });
+
+    int comebacks = 0;
+    for (int clear = 0; clear < Clears && comebacks == 0; ++clear) {
+        const std::uint32_t last = finished.load();
+        while (finished.load() - last < NotesBetweenClears && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "the input thread stalled after " << clear << " clears";
+            break;
+        }
+
+        const std::uint32_t before = finished.load();
+        ClearVelocityData();
+        const std::uint32_t hits = velocityTally.velocityHits[100].load();
+        const std::uint32_t notesOn = velocityTally.totalNotesOn.load();
+        const std::uint32_t offHits = velocityTally.velocityHits[0].load();
+        const std::uint32_t notesOff = velocityTally.totalNotesOff.load();
+        const std::uint32_t sent = started.load() - before;
+        if (hits > sent || notesOn > sent || offHits > sent || notesOff > sent) {
+            ++comebacks;
+            ADD_FAILURE() << "clear " << clear << ": " << sent << " notes of each kind sent since, yet hits "
+                          << hits << ", notes on " << notesOn << ", off hits " << offHits << ", notes off "
+                          << notesOff;
+        }
+    }
+    done.store(true);
+    input.join();
+}
+
 }  // namespace

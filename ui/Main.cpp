@@ -145,7 +145,7 @@ void TfrmMain::mnuMIDIInterfaceClick()
         // window goes on showing it open; the next click tries again.
         if (MidiInIsOpen())
             return;
-        Timer1.stop();
+        StopDisplay();
         ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (select/open)"));
         ShowInputClosed();
         return;
@@ -185,6 +185,7 @@ void TfrmMain::OpenSelectedInput(const QString& name)
         ShowInputClosed();
         return;
     }
+    ClearInputHealth(0);
     SetPanelText(2, QStringLiteral("MIDI Open"));
     Timer1.start();
     ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (close)"));
@@ -193,18 +194,51 @@ void TfrmMain::OpenSelectedInput(const QString& name)
 void TfrmMain::ShowInputClosed()
 {
     SetPanelText(0, QString());
-    SetPanelText(1, QString());
+    ClearInputHealth(0);
     SetPanelText(2, QStringLiteral("MIDI Closed"));
+}
+
+void TfrmMain::ClearInputHealth(std::uint64_t lostSoFar)
+{
+    lostBeforeClear = lostSoFar;
+    healthShown = {};
+    SetPanelText(1, QString());
+}
+
+// One call into the service per tick, and the text is built only when it changes.
+void TfrmMain::ShowInputHealth()
+{
+    const platform::MidiInHealthReport health = MidiInHealth();
+    const std::uint64_t lost = health.lostMessages > lostBeforeClear ? health.lostMessages - lostBeforeClear : 0;
+    const InputHealthShown now{health.sourceGone, health.sourceGone ? 0 : lost};
+    if (now == healthShown)
+        return;
+    healthShown = now;
+    if (now.sourceGone)
+        SetPanelText(1, QStringLiteral("Device gone: waiting for it to return"));
+    else if (now.lost != 0)
+        SetPanelText(1, QStringLiteral("Input overrun: %1 messages lost").arg(now.lost));
+    else
+        SetPanelText(1, QString());
 }
 
 void TfrmMain::mnuExitClick()
 {
     if (MidiInIsOpen()) {
         CloseMidiIn();
-        Timer1.stop();
+        StopDisplay();
         SetPanelText(0, NoInputLabel);
+        ClearInputHealth(0);
     }
     close();
+}
+
+// Notes counted since the last tick are shown now: after the close none can follow, and the
+// timer that would have shown them stops.
+void TfrmMain::StopDisplay()
+{
+    Timer1.stop();
+    Timer1Timer();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -219,6 +253,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::mnuClearDataClick()
 {
     ClearVelocityData();
+    ClearInputHealth(MidiInHealth().lostMessages);
     ui.Gauge1->setValue(0);
     ForEachCell([](VelocityCell* cell, int) { cell->SetColours(Qt::white, Qt::black); });
 }
@@ -235,7 +270,9 @@ void TfrmMain::mnuHistogramClick()
 
 void TfrmMain::Timer1Timer()
 {
-    // An idle tick costs one load; the exchange orders the counter reads after the flag.
+    if (MidiInIsOpen())
+        ShowInputHealth();
+    // Without new notes that is all; the exchange orders the counter reads after the flag.
     if (!velocityTally.dataChanged.load(std::memory_order_relaxed)
         || !velocityTally.dataChanged.exchange(false, std::memory_order_acquire))
         return;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdint>
 
 #include "ui_Main.h"
 
@@ -53,10 +54,26 @@ private:
     void ShowInputClosed();
     // Opens selectedMidiIn, shown as name, and reports the outcome as the menu command does.
     void OpenSelectedInput(const QString& name);
+    // Stops Timer1 after one last tick; once the input is closed.
+    void StopDisplay();
+    // Panel 1: a device that has gone, else the messages lost since the open or Clear Data.
+    void ShowInputHealth();
+    // Empties panel 1; losses count from lostSoFar, the service's count at this moment.
+    void ClearInputHealth(std::uint64_t lostSoFar);
 
     Ui::TfrmMain ui;
     QLabel* statusPanels[3];
     QTimer Timer1;
+
+    // What panel 1 shows, so that a tick sets its text only when that changes.
+    struct InputHealthShown {
+        bool sourceGone = false;
+        std::uint64_t lost = 0;
+        bool operator==(const InputHealthShown&) const = default;
+    };
+    InputHealthShown healthShown;
+    // Messages the open input had lost at the last open or Clear Data.
+    std::uint64_t lostBeforeClear = 0;
 };
 
 extern TfrmMain* frmMain;

@@ -45,7 +45,7 @@ private slots:
             {"ctl\t\x1B[31m", "a\nb\rc", QStringLiteral("ctl??[31m:a?b?c")},
             {"sep", "x\xC2\x85y\xE2\x80\xA8z", QStringLiteral("sep:x?y?z")},
             {"bad\xFF\xFE", "\xC3(", QStringLiteral("bad??:?(")},
-            {"\xE2\x80\xAE" "syeK", "tuo", QStringLiteral("\u202EsyeK:tuo")},
+            {"\xE2\x80\xAE" "syeK", "tuo", QStringLiteral("?syeK:tuo")},
             {"", "out", QStringLiteral(":out")},
             {longest, std::string(200, 'p'), QStringLiteral("Clavier ") + QString(11, QChar(0xE9))},
         };

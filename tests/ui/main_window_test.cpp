@@ -202,7 +202,7 @@ private slots:
         QTest::newRow("C1 control and line separators")
             << QByteArray("A\xC2\x85" "B\xE2\x80\xA8" "C\xE2\x80\xA9" "D") << QStringLiteral("A?B?C?D");
         QTest::newRow("invalid utf-8") << QByteArray("Keys \xFF\xFE\xC3(\xED\xA0\x80") << QStringLiteral("Keys ??" "?(???");
-        QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE" "syeK") << QStringLiteral("\u202EsyeK");
+        QTest::newRow("right-to-left override") << QByteArray("\xE2\x80\xAE" "syeK") << QStringLiteral("?syeK");
         QTest::newRow("300 bytes") << QByteArray(300, 'K') << QString(31, QLatin1Char('K'));
         QTest::newRow("300 bytes of 2-byte characters") << QByteArray("\xC3\xA9").repeated(150)
                                                           << QString(15, QChar(0xE9));
@@ -213,6 +213,54 @@ private slots:
         QFETCH(QString, shown);
         fake.SetDevices({{"Pads"}, {name.toStdString()}});
         ExpectNameShownLiterally(1, shown);
+    }
+
+    // Panel 1 tells of a device that has gone, else of the messages lost since the open or the
+    // last Clear Data; each tick reads the service's report, also when no note has come.
+    void panel1ReportsLossesAndAGoneDevice()
+    {
+        const QString gone = QStringLiteral("Device gone: waiting for it to return");
+        const auto Lost = [](int n) { return QStringLiteral("Input overrun: %1 messages lost").arg(n); };
+        const auto Tick = [this](platform::MidiInHealthReport health) {
+            fake.SetHealth(health);
+            frmMain->Timer1Timer();
+            return frmMain->PanelText(1);
+        };
+        fake.SetDevices({{"Keys"}});
+        OpenInput(0);
+        QCOMPARE(Tick({0, false}), QString());
+        QCOMPARE(Tick({5, false}), Lost(5));
+        QCOMPARE(Tick({5, true}), gone);
+        QCOMPARE(Tick({7, true}), gone);
+        QCOMPARE(Tick({7, false}), Lost(7));
+
+        // Clear Data empties it and counts from there.
+        MenuItem("mnuClearData")->trigger();
+        QCOMPARE(frmMain->PanelText(1), QString());
+        QCOMPARE(Tick({7, false}), QString());
+        QCOMPARE(Tick({9, false}), Lost(2));
+        QCOMPARE(Tick({9, true}), gone);
+        MenuItem("mnuClearData")->trigger();
+        QCOMPARE(frmMain->PanelText(1), QString());
+        QCOMPARE(Tick({9, true}), gone);
+
+        // The running timer shows it too.
+        fake.SetHealth({12, false});
+        QTRY_COMPARE_WITH_TIMEOUT(frmMain->PanelText(1), Lost(3), 2000);
+
+        // A close empties it; a re-open counts from the open, not from the last Clear Data.
+        MenuItem("mnuMIDIInterface")->trigger();
+        Compare(State(), AfterClose);
+        QTest::qWait(150);
+        QCOMPARE(frmMain->PanelText(1), QString());
+        fake.SetHealth({3, false});
+        OpenInput(0);
+        QCOMPARE(frmMain->PanelText(1), QString());
+        QCOMPARE(Tick({3, false}), Lost(3));
+
+        // So does Exit.
+        MenuItem("mnuExit")->trigger();
+        QCOMPARE(frmMain->PanelText(1), QString());
     }
 
     void exitClosesAnOpenInputAndTheWindow()

@@ -127,10 +127,10 @@ private slots:
         fake.SetDevices({{"<b>Keys</b> &amp; \xE2\x80\xAE"}});
         OpenInput(0);
         ViewData();
-        QCOMPARE(Line(2), QStringLiteral("MIDI In: <b>Keys</b> &amp; \u202E"));
+        QCOMPARE(Line(2), QStringLiteral("MIDI In: <b>Keys</b> &amp; ?"));
         frmData->Memo1().selectAll();
         frmData->Memo1().copy();
-        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("\r\nMIDI In: <b>Keys</b> &amp; \u202E\r\n")));
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("\r\nMIDI In: <b>Keys</b> &amp; ?\r\n")));
     }
 };
 

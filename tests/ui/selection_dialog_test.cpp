@@ -140,6 +140,50 @@ private slots:
         ShowDialog([] { QCOMPARE(Entries(), (QStringList{"Keys", "", ""})); });
     }
 
+    // A name cannot pass for another one: invisible and steering characters show as '?', and
+    // names equal after the cut end in a mark, the first keeping its name.
+    void entriesThatWouldLookAlikeAreToldApart_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("right-to-left override")
+            << QStringList{QStringLiteral("evil\u202EFED.exe:out")} << QStringList{QStringLiteral("evil?FED.exe:out")};
+        QTest::newRow("bidirectional isolate and mark")
+            << QStringList{QStringLiteral("Keys\u2067:out"), QStringLiteral("Keys\u200F:out")}
+            << QStringList{QStringLiteral("Keys?:out"), QStringLiteral("Keys?:out~2")};
+        QTest::newRow("zero-width space")
+            << QStringList{QStringLiteral("Keys:out"), QStringLiteral("Keys\u200B:out")}
+            << QStringList{QStringLiteral("Keys:out"), QStringLiteral("Keys?:out")};
+        QTest::newRow("word joiner and byte order mark")
+            << QStringList{QStringLiteral("\uFEFFKeys:out"), QStringLiteral("Keys:\u2060out")}
+            << QStringList{QStringLiteral("?Keys:out"), QStringLiteral("Keys:?out")};
+        const QString head = QStringLiteral("Synth:Very Long Instrument Name ");
+        QTest::newRow("equal after the cut")
+            << QStringList{head + QStringLiteral("A"), QStringLiteral("Pads"), head + QStringLiteral("B"), head + QStringLiteral("C")}
+            << QStringList{head.left(31), QStringLiteral("Pads"), head.left(29) + QStringLiteral("~2"),
+                           head.left(29) + QStringLiteral("~3")};
+    }
+    void entriesThatWouldLookAlikeAreToldApart()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, entries);
+        std::vector<platform::FakeMidiInService::Device> devices;
+        for (const QString& name : names)
+            devices.push_back({name.toStdString()});
+        fake.SetDevices(devices);
+        const int last = static_cast<int>(names.size()) - 1;
+        ShowDialog([&entries, last] {
+            QCOMPARE(Entries(), entries);
+            ComboBox1()->setCurrentIndex(last);
+            Button("btnOK")->click();
+        });
+        QCOMPARE(selectedMidiIn, last);
+
+        // The full name stays the one that opens: the last entry opens the last device.
+        QCOMPARE(OpenMidiIn(), 0);
+        QCOMPARE(fake.OpenedDevice(), static_cast<unsigned>(last));
+    }
+
     void listsAtMostTenOfTwelve()
     {
         fake.SetDevices(Named(12));

@@ -169,6 +169,28 @@ private slots:
         QCOMPARE(Gauge1()->value(), 50);
     }
 
+    // Notes counted after the last tick and before a close are shown by one last tick at the
+    // close, as the report counts them. No tick can run in between: Play blocks the event loop.
+    void notesCountedJustBeforeACloseAreShown_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("close command") << QByteArray("mnuMIDIInterface");
+        QTest::newRow("Exit") << QByteArray("mnuExit");
+    }
+    void notesCountedJustBeforeACloseAreShown()
+    {
+        QFETCH(QByteArray, command);
+        PlayAndTick({NoteOn(20)});
+        Play({NoteOn(66), NoteOff});
+        QVERIFY(velocityTally.dataChanged.load());
+
+        MenuItem(command.constData())->trigger();
+        QVERIFY(!MidiInIsOpen());
+        QCOMPARE(BlackCells(), (std::set<int>{0, 20, 66}));
+        QCOMPARE(Gauge1()->value(), 66);
+        QVERIFY(!velocityTally.dataChanged.load());
+    }
+
     void switchesBetweenHexAndDecimalCaptions()
     {
         Click("rbDisplayInHex");  // already hexadecimal: nothing changes
