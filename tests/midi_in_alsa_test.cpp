@@ -2,8 +2,6 @@
 // Midi Through, a virtual MIDI card whose raw side plays a hardware keyboard, sender clients of
 // the test's own and the test instrument.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +21,7 @@
 #include "ChildProcess.h"
 #include "TallyChecks.h"
 #include "TestInstrument.h"
+#include "ThreadStall.h"
 #include "capture/MidiIn.h"
 
 namespace {
@@ -396,50 +392,6 @@ TEST_F(AlsaPortTest, SourceGoneAndBackUnderItsFullName)
     EXPECT_EQ(keys->Subscribers(), 0);
 }
 
-// The threads of this process now.
-std::set<pid_t> Threads()
-{
-    std::set<pid_t> threads;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        threads.insert(static_cast<pid_t>(std::stol(entry.path().filename().string())));
-    return threads;
-}
-
-// Holds one thread of this process in a signal handler, as a machine that does not schedule it
-// for a while would.
-class ThreadStall {
-public:
-    explicit ThreadStall(pid_t thread)
-    {
-        struct sigaction action {};
-        action.sa_handler = Hold;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGUSR1, &action, &previous_);
-        held_ = true;
-        entered_ = false;
-        syscall(SYS_tgkill, getpid(), thread, SIGUSR1);
-    }
-    ~ThreadStall()
-    {
-        Release();
-        sigaction(SIGUSR1, &previous_, nullptr);
-    }
-    bool Holding() const { return entered_; }
-    void Release() { held_ = false; }
-
-private:
-    static void Hold(int)
-    {
-        entered_ = true;
-        const timespec millisecond{0, 1'000'000};
-        while (held_)
-            nanosleep(&millisecond, nullptr);
-    }
-    static inline std::atomic<bool> held_{false};
-    static inline std::atomic<bool> entered_{false};
-    struct sigaction previous_ {};
-};
-
 // While the program does not read its input, a sender fills the sequencer's pool for it (2,000
 // events) and more: the sequencer drops what waits, and the program says how much was lost.
 // Every note is counted or reported lost.
@@ -449,10 +401,7 @@ TEST_F(AlsaPortTest, OverrunShowsAsLostMessages)
     const int number = ListedNumber(keys->Identity());
     const std::set<pid_t> before = Threads();
     ASSERT_EQ(Open(number), 0);
-    std::vector<pid_t> started;
-    for (pid_t thread : Threads())
-        if (before.count(thread) == 0)
-            started.push_back(thread);
+    const std::vector<pid_t> started = ThreadsStartedSince(before);
     ASSERT_EQ(started.size(), 1u) << "the open started one input thread";
     // A note read shows the input thread past what the sequencer told it of the open.
     ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 1));
