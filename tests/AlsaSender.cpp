@@ -5,7 +5,7 @@
 
 #include "platform/QuietLibraries.h"
 
-AlsaSender::AlsaSender(const std::string& clientName, const std::vector<std::string>& portNames)
+AlsaSender::AlsaSender(const std::string& clientName, const std::vector<std::string>& portNames, unsigned portType)
     : clientName_(clientName), portNames_(portNames)
 {
     platform::QuietMidiLibraries();
@@ -17,7 +17,7 @@ AlsaSender::AlsaSender(const std::string& clientName, const std::vector<std::str
     for (const std::string& name : portNames) {
         const int port = snd_seq_create_simple_port(sequencer_, name.c_str(),
                                                     SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                                    SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+                                                    portType);
         if (port < 0) {
             ports_.clear();
             return;

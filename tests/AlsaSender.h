@@ -13,8 +13,10 @@
 // otherwise, sent again until it is taken.
 class AlsaSender {
 public:
-    // Client and port names are taken as bytes. Check Ready() before use.
-    AlsaSender(const std::string& clientName, const std::vector<std::string>& portNames = {"out"});
+    // Client and port names are taken as bytes; the ports are of this type (a program's by
+    // default). Check Ready() before use.
+    AlsaSender(const std::string& clientName, const std::vector<std::string>& portNames = {"out"},
+               unsigned portType = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     ~AlsaSender();
     AlsaSender(const AlsaSender&) = delete;
     AlsaSender& operator=(const AlsaSender&) = delete;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests on a JACK server look at: the tally's counts, and the input port that the
-// system's service opens for this process.
+// What the tests on a JACK server look at: the input port that the system's service opens for
+// this process (and, from TallyChecks.h, the tally's counts).
 
 #include <algorithm>
 #include <array>
@@ -12,47 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "capture/VelocityTally.h"
+#include "TallyChecks.h"
 #include "platform/JackGraph.h"
-
-// A count for each velocity, 0..127.
-using Hits = std::array<std::uint64_t, 128>;
-
-// The tally's counters now.
-inline Hits TallyHits()
-{
-    Hits hits{};
-    for (int v = 0; v < 128; ++v)
-        hits[v] = velocityTally.velocityHits[v].load();
-    return hits;
-}
-
-// The notes counted so far, on and off.
-inline std::uint64_t NotesCounted() { return velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load(); }
-
-// Waits until the condition holds, at most a few seconds; whether it does.
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    using namespace std::chrono_literals;
-    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= giveUpAt)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// Waits until the tally holds this many notes; a few periods of 256 frames are plenty.
-inline bool WaitForNotes(std::uint64_t notes)
-{
-    using namespace std::chrono_literals;
-    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
-    while (NotesCounted() < notes && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for(1ms);
-    return NotesCounted() == notes;
-}
 
 // Full names of the MIDI input ports that the system's service has open: its client's name is
 // "Oxtarel Quorvath", or what libjack made of it when another client held that name.

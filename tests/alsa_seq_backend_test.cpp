@@ -1,5 +1,5 @@
 // The ALSA sequencer back end on a real kernel sequencer: Midi Through, a virtual MIDI card whose
-// raw side plays a hardware keyboard, and sender clients of the test's own. Skipped where there is
+// raw side plays a hardware keyboard, and sender clients of the test's own. They fail where there is
 // no /dev/snd/seq (scripts/alsa-vm runs them in a machine that has one).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "AlsaSender.h"
+#include "CapturedOutput.h"
 #include "platform/AlsaSeqBackend.h"
 #include "platform/PortName.h"
 
@@ -137,31 +138,12 @@ protected:
     {
         ASSERT_EQ(access("/dev/snd/seq", R_OK | W_OK), 0) << "no ALSA sequencer here: run under scripts/alsa-vm";
         // Everything the back end might print lands here; nothing may.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        captured_ = std::tmpfile();
-        ASSERT_NE(captured_, nullptr);
-        savedOut_ = dup(1);
-        savedErr_ = dup(2);
-        dup2(fileno(captured_), 1);
-        dup2(fileno(captured_), 2);
+        ASSERT_TRUE(output_.Start());
     }
 
     void TearDown() override
     {
-        if (captured_ == nullptr)
-            return;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        dup2(savedOut_, 1);
-        dup2(savedErr_, 2);
-        close(savedOut_);
-        close(savedErr_);
-        std::string output;
-        std::rewind(captured_);
-        for (int c; (c = std::fgetc(captured_)) != EOF;)
-            output += static_cast<char>(c);
-        std::fclose(captured_);
+        const std::string output = output_.Stop();
         if (HasFailure())
             std::fputs(output.c_str(), stderr);  // the test's own failure messages, shown late
         else
@@ -204,9 +186,7 @@ protected:
     std::unique_ptr<BackendInput> input;
 
 private:
-    std::FILE* captured_ = nullptr;
-    int savedOut_ = -1;
-    int savedErr_ = -1;
+    CapturedOutput output_;
 };
 
 TEST_F(AlsaSeqTest, ListsEveryReadablePortOnceHardwareFirstAndNeverOurOwn)

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the tests of the system's MIDI service look at: the tally's counts, and waits for them.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "capture/VelocityTally.h"
+
+// A count for each velocity, 0..127.
+using Hits = std::array<std::uint64_t, 128>;
+
+// The tally's counters now.
+inline Hits TallyHits()
+{
+    Hits hits{};
+    for (int v = 0; v < 128; ++v)
+        hits[v] = velocityTally.velocityHits[v].load();
+    return hits;
+}
+
+// The notes counted so far, on and off.
+inline std::uint64_t NotesCounted() { return velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load(); }
+
+// Waits until the condition holds, at most a few seconds; whether it does.
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    using namespace std::chrono_literals;
+    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Waits until the tally holds this many notes, at most a few seconds: they arrive in milliseconds.
+inline bool WaitForNotes(std::uint64_t notes)
+{
+    using namespace std::chrono_literals;
+    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
+    while (NotesCounted() < notes && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(1ms);
+    return NotesCounted() == notes;
+}
