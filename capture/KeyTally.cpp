@@ -2,11 +2,11 @@
 
 KeyTally keyTally{};
 
-KeyRecord ReadKeyRecord(int note)
+KeyRecord ReadKeyRecord(const KeyTally& tally, int note)
 {
     using namespace key_tally_detail;
-    const std::uint32_t generation = keyTally.generation.load(std::memory_order_relaxed);
-    const std::uint64_t word = Current(keyTally.keys[note & 0x7F].load(std::memory_order_relaxed), generation);
+    const std::uint32_t generation = tally.generation.load(std::memory_order_relaxed);
+    const std::uint64_t word = Current(tally.keys[note & 0x7F].load(std::memory_order_relaxed), generation);
     return {static_cast<std::uint32_t>(word & CountMask), static_cast<std::uint32_t>((word >> MinimumShift) & 0x7F),
             static_cast<std::uint32_t>((word >> MaximumShift) & 0x7F), static_cast<std::uint32_t>((word >> SumShift) & SumMask)};
 }

@@ -38,7 +38,7 @@ extern KeyTally keyTally;
 inline void RecordKeyMessage(std::uint32_t message);
 
 // A key's record (note 0..127) as of now. Interface thread.
-KeyRecord ReadKeyRecord(int note);
+KeyRecord ReadKeyRecord(const KeyTally& tally, int note);
 
 // Starts a new generation and zeroes every key. Interface thread; ClearVelocityData calls it.
 void ClearKeyData();

@@ -33,7 +33,7 @@ void CheckInvariants()
     Check(velocityTally.lastNoteOnVelocity.load() <= 127);
 
     for (int note = 0; note < 128; ++note) {
-        const KeyRecord key = ReadKeyRecord(note);
+        const KeyRecord key = ReadKeyRecord(keyTally, note);
         Check(key.hits == expectedKeyHits[note]);
         if (key.hits == 0) {
             Check(key.minimum == 0 && key.maximum == 0 && key.sum == 0);

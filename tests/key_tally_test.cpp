@@ -31,7 +31,7 @@ void ExpectKeys(const std::vector<std::pair<int, KeyRecord>>& expected)
     for (auto [note, record] : expected)
         keys[static_cast<std::size_t>(note)] = record;
     for (int note = 0; note < 128; ++note) {
-        const KeyRecord actual = ReadKeyRecord(note);
+        const KeyRecord actual = ReadKeyRecord(keyTally, note);
         const KeyRecord& wanted = keys[static_cast<std::size_t>(note)];
         EXPECT_EQ(actual.hits, wanted.hits) << "note " << note;
         EXPECT_EQ(actual.minimum, wanted.minimum) << "note " << note;

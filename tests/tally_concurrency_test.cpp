@@ -104,7 +104,7 @@ TEST_F(ConcurrencyTest, AClearRacingWithNotesNeverBringsAnOldKeyRecordBack)
     for (int clear = 0; clear < Clears; ++clear) {
         const std::uint32_t before = played.load(std::memory_order_acquire);
         ClearVelocityData();
-        const KeyRecord key = ReadKeyRecord(60);
+        const KeyRecord key = ReadKeyRecord(keyTally, 60);
         const std::uint32_t since = played.load(std::memory_order_acquire) - before;
         ASSERT_LE(key.hits, since + 1) << "clear " << clear;
         if (key.hits != 0) {
