@@ -6,6 +6,9 @@
 
 #include "ui_Main.h"
 
+class TfrmHistogram;
+class TfrmKeys;
+
 // The main window: the velocity grid and gauge, the menu that opens and closes the MIDI input,
 // and the status bar that shows the input and its state. Interface thread only; it learns of
 // new notes only by polling the tally on Timer1.
@@ -26,10 +29,22 @@ public:
     void mnuHistogramClick();
     void mnuExitClick();
 
+    // View: windows that follow the tallies at every display tick while open, created at first use.
+    void mnuVelocityHistogramClick();
+    void mnuKeyVelocitiesClick();
+    void mnuExportCsvClick();
+    // The windows, or null before their first use.
+    TfrmHistogram* HistogramWindow() const { return frmHistogram; }
+    TfrmKeys* KeysWindow() const { return frmKeys; }
+
     // Live display
     void Timer1Timer();
     void rbDisplayInHexClick();
     void rbDisplayInDecimalClick();
+
+signals:
+    // The display has taken in changed tallies (at a tick that found new notes, or Clear Data).
+    void TalliesShown();
 
 protected:
     // Every way out (frame, window manager, logout, signal) closes an open input first.
@@ -48,11 +63,15 @@ private:
     template <typename Action>
     void ForEachCell(Action action);
     void SetCellCaptions(int base);
+    template <typename Window>
+    void ShowFollowingWindow(Window*& window);
     void ShowInputClosed();
 
     Ui::TfrmMain ui;
     QLabel* statusPanels[3];
     QTimer Timer1;
+    TfrmHistogram* frmHistogram = nullptr;
+    TfrmKeys* frmKeys = nullptr;
 };
 
 extern TfrmMain* frmMain;
