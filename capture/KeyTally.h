@@ -14,10 +14,11 @@
 // so a record that a racing note writes after the clear, computed from an old record, carries
 // an old generation and reads as empty: a clear never brings an old count back.
 struct KeyTally {
-    // Bits 0-13 count, 14-20 minimum, 21-27 maximum, 28-48 sum, 49-63 generation.
+    // Bits 0-13 count, 14-20 127 minus the minimum (so that both extremes grow by a maximum and
+    // an empty record is all zero), 21-27 maximum, 28-48 sum, 49-63 generation.
     std::atomic<std::uint64_t> keys[128];
-    // Generation of the records that count; only its low 15 bits are compared.
-    std::atomic<std::uint32_t> generation;
+    // The generation of the records that count, in bits 49-63 as the records carry it.
+    std::atomic<std::uint64_t> generation;
 };
 
 // One key's record as read: all zero when the key was not struck since the last clear.
@@ -46,17 +47,18 @@ void ClearKeyData();
 namespace key_tally_detail {
 
 inline constexpr std::uint64_t CountMask = (1u << 14) - 1;
-inline constexpr int MinimumShift = 14;
+inline constexpr int InvertedMinimumShift = 14;
 inline constexpr int MaximumShift = 21;
+inline constexpr std::uint64_t ExtremesMask = std::uint64_t{(1u << 14) - 1} << InvertedMinimumShift;
 inline constexpr int SumShift = 28;
 inline constexpr std::uint64_t SumMask = (1u << 21) - 1;
 inline constexpr int GenerationShift = 49;
-inline constexpr std::uint32_t GenerationMask = (1u << 15) - 1;
+inline constexpr std::uint64_t GenerationMask = ~std::uint64_t{0} << GenerationShift;
 
-// The record of a word written in the given generation; empty if written in another.
-inline std::uint64_t Current(std::uint64_t word, std::uint32_t generation)
+// The record of a word written in the given generation; an empty one if written in another.
+inline std::uint64_t Current(std::uint64_t word, std::uint64_t generation)
 {
-    return (word >> GenerationShift) == (generation & GenerationMask) ? word : 0;
+    return (word & GenerationMask) == generation ? word : generation;
 }
 
 }  // namespace key_tally_detail
@@ -64,24 +66,19 @@ inline std::uint64_t Current(std::uint64_t word, std::uint32_t generation)
 inline void RecordKeyMessage(std::uint32_t message)
 {
     using namespace key_tally_detail;
-    const std::uint32_t velocity = (message >> 16) & 0xFF;
+    const std::uint64_t velocity = (message >> 16) & 0xFF;
     // Velocity 0 is a note-off, and a byte above 127 counts nowhere.
     if ((message & 0xF0) != 0x90 || velocity - 1 > 126)
         return;
-    const std::uint32_t generation = keyTally.generation.load(std::memory_order_relaxed);
     auto& slot = keyTally.keys[(message >> 8) & 0x7F];
-    const std::uint64_t word = Current(slot.load(std::memory_order_relaxed), generation);
-    const std::uint64_t count = word & CountMask;
-    if (count >= MaxHitsPerCounter)
+    const std::uint64_t word = Current(slot.load(std::memory_order_relaxed), keyTally.generation.load(std::memory_order_relaxed));
+    if ((word & CountMask) >= MaxHitsPerCounter)
         return;
-    std::uint64_t minimum = (word >> MinimumShift) & 0x7F;
-    std::uint64_t maximum = (word >> MaximumShift) & 0x7F;
-    if (count == 0 || velocity < minimum)
-        minimum = velocity;
-    if (velocity > maximum)
-        maximum = velocity;
-    const std::uint64_t sum = ((word >> SumShift) & SumMask) + velocity;
-    slot.store((count + 1) | minimum << MinimumShift | maximum << MaximumShift | sum << SumShift
-                   | static_cast<std::uint64_t>(generation & GenerationMask) << GenerationShift,
+    const std::uint64_t invertedMinimum = (word >> InvertedMinimumShift) & 0x7F;
+    const std::uint64_t maximum = (word >> MaximumShift) & 0x7F;
+    // Count and sum add up in place; the generation stays.
+    slot.store(((word & ~ExtremesMask) + (1 | velocity << SumShift))
+                   | (invertedMinimum > 127 - velocity ? invertedMinimum : 127 - velocity) << InvertedMinimumShift
+                   | (maximum > velocity ? maximum : velocity) << MaximumShift,
                std::memory_order_relaxed);
 }

@@ -7,16 +7,23 @@ KeyTableModel::KeyTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 int KeyTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 128; }
 int KeyTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
+// One signal for the rows from the first to the last that changed: the sorted view then sorts
+// once, not once a row.
 void KeyTableModel::SetRecords(const std::array<KeyRecord, 128>& records)
 {
+    int first = -1;
+    int last = -1;
     for (int note = 0; note < 128; ++note) {
         const KeyRecord& now = records[static_cast<std::size_t>(note)];
         KeyRecord& was = shown[static_cast<std::size_t>(note)];
         if (now.hits == was.hits && now.minimum == was.minimum && now.maximum == was.maximum && now.sum == was.sum)
             continue;
         was = now;
-        emit dataChanged(index(note, 0), index(note, ColumnCount - 1));
+        first = first < 0 ? note : first;
+        last = note;
     }
+    if (first >= 0)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
 QVariant KeyTableModel::data(const QModelIndex& index, int role) const

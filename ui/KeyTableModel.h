@@ -17,7 +17,8 @@ public:
 
     explicit KeyTableModel(QObject* parent = nullptr);
 
-    // Shows these records; rows whose record changed are reported as changed.
+    // Shows these records; the rows from the first to the last whose record changed are
+    // reported as changed, in one signal.
     void SetRecords(const std::array<KeyRecord, 128>& records);
 
     int rowCount(const QModelIndex& parent = {}) const override;

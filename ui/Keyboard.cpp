@@ -89,8 +89,8 @@ QString Keyboard::AccessibleItemDescription(int item) const { return DescribeKey
 
 void Keyboard::paintEvent(QPaintEvent*)
 {
+    // The white keys cover the whole widget, so nothing else is filled.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
     for (int note = 0; note < 128; ++note)
         if (!IsBlackKey(note))
             PaintKey(painter, note);
