@@ -44,6 +44,8 @@ HistogramChart::HistogramChart(QWidget* parent) : QChartView(parent)
     area->attachAxis(velocityAxis);
 
     linearAxis = new QValueAxis;
+    linearAxis->setTickType(QValueAxis::TicksDynamic);
+    linearAxis->setTickAnchor(0);
     linearAxis->setLabelFormat(QStringLiteral("%d"));
     linearAxis->setTitleText(QStringLiteral("Hits"));
     logAxis = new QLogValueAxis;
@@ -113,10 +115,14 @@ void HistogramChart::FitCountAxis()
     const std::uint32_t most = std::max<std::uint32_t>(1, *std::max_element(shown.begin() + 1, shown.end()));
     if (logarithmic) {
         logAxis->setRange(LogAxisFloor, std::pow(10.0, std::ceil(std::log10(most + 1.0))));
-    } else {
-        linearAxis->setRange(0, most);
-        linearAxis->applyNiceNumbers();
+        return;
     }
+    // Whole counts at 1, 2 or 5 times a power of ten apart, at most five steps to the top.
+    double step = 1;
+    for (double power = 1; step * 5 < most; power *= 10)
+        step = most <= 5 * 2 * power ? 2 * power : most <= 5 * 5 * power ? 5 * power : 10 * power;
+    linearAxis->setTickInterval(step);
+    linearAxis->setRange(0, std::ceil(most / step) * step);
 }
 
 QString HistogramChart::AccessibleItemName(int item) const { return QStringLiteral("Velocity %1").arg(item + 1); }
