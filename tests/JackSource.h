@@ -19,8 +19,8 @@ public:
     bool Ready() const { return active_; }
     // The port's full name as the server keeps it (it cuts long ones).
     std::string FullName() const;
-    // Sends a Note On of this velocity (1..127) in the server's next process cycle.
-    void SendNoteOn(int velocity);
+    // Sends a Note On of this velocity (1..127) on this key in the server's next process cycle.
+    void SendNoteOn(int velocity, int key = 60);
 
 private:
     static int Process(jack_nframes_t frames, void* source);
