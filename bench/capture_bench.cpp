@@ -1,9 +1,11 @@
-// Cost of counting one MIDI message, against the least work that classifies the same stream.
+// Cost of counting one MIDI message, in the velocity tally alone and in both tallies as the
+// capture callback does, against the least work that classifies the same stream.
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "RatioReporter.h"
+#include "capture/KeyTally.h"
 #include "capture/VelocityTally.h"
 
 namespace {
@@ -68,6 +70,27 @@ struct PlainTally {
     }
 };
 
+// The key tally's work with plain words: count, least, greatest and sum of each key.
+struct PlainKeys {
+    struct Key {
+        std::uint32_t hits, minimum, maximum, sum;
+    } keys[128];
+
+    void Record(std::uint32_t message)
+    {
+        const std::uint32_t v = (message >> 16) & 0xFF;
+        if ((message & 0xF0) != 0x90 || v == 0 || v > 127)
+            return;
+        Key& key = keys[(message >> 8) & 0x7F];
+        if (key.hits >= 10000)
+            return;
+        key.minimum = key.hits == 0 || v < key.minimum ? v : key.minimum;
+        key.maximum = v > key.maximum ? v : key.maximum;
+        key.sum += v;
+        ++key.hits;
+    }
+};
+
 void BM_RecordShortMessage(benchmark::State& state)
 {
     const auto& stream = Stream();
@@ -80,6 +103,22 @@ void BM_RecordShortMessage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * StreamLength);
 }
 BENCHMARK(BM_RecordShortMessage);
+
+// As the capture callback counts: the key tally, then the velocity tally.
+void BM_RecordBothTallies(benchmark::State& state)
+{
+    const auto& stream = Stream();
+    for (auto _ : state) {
+        ClearVelocityData();
+        for (std::uint32_t message : stream) {
+            RecordKeyMessage(message);
+            RecordShortMessage(message);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * StreamLength);
+}
+BENCHMARK(BM_RecordBothTallies);
 
 void BM_PlainIncrementBaseline(benchmark::State& state)
 {
@@ -97,9 +136,32 @@ void BM_PlainIncrementBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_PlainIncrementBaseline);
 
+void BM_PlainBothTalliesBaseline(benchmark::State& state)
+{
+    const auto& stream = Stream();
+    static PlainTally tally;
+    static PlainKeys keys;
+    for (auto _ : state) {
+        tally = PlainTally{};
+        keys = PlainKeys{};
+        benchmark::DoNotOptimize(&tally);
+        benchmark::DoNotOptimize(&keys);
+        for (std::uint32_t message : stream) {
+            keys.Record(message);
+            tally.Record(message);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * StreamLength);
+}
+BENCHMARK(BM_PlainBothTalliesBaseline);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return RunWithRatios(argc, argv, {{"BM_RecordShortMessage", "BM_PlainIncrementBaseline"}});
+    return RunWithRatios(argc, argv,
+                         {{"BM_RecordShortMessage", "BM_PlainIncrementBaseline"},
+                          {"BM_RecordBothTallies", "BM_PlainIncrementBaseline"},
+                          {"BM_RecordBothTallies", "BM_PlainBothTalliesBaseline"}});
 }

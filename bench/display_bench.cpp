@@ -1,13 +1,18 @@
 // Cost of a display tick, idle and with all 128 cells newly hit (including painting the cells
-// it changed), against one full repaint of the main window. Headless (offscreen platform), with
-// an input open on the fake service, whose health the tick reads as it does on the system's.
+// it changed), and of the View windows' refresh after everything changed, against one full
+// repaint of the main window. Headless (offscreen platform), with an input open on the fake
+// service, whose health the tick reads as it does on the system's.
 #include <QCoreApplication>
 #include <QPixmap>
 
 #include "RatioReporter.h"
+#include "capture/KeyTally.h"
 #include "capture/MidiIn.h"
+#include "capture/VelocityTally.h"
 #include "platform/FakeMidiInService.h"
 #include "ui/Application.h"
+#include "ui/Histogram.h"
+#include "ui/Keys.h"
 #include "ui/Main.h"
 
 namespace {
@@ -37,6 +42,41 @@ void BM_FullTick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullTick)->Unit(benchmark::kMicrosecond);
+
+// The histogram and key velocities windows, both open, taking in a tally in which all 127
+// sounding velocities, the note-offs and all 128 keys changed since their last refresh, and
+// painting what changed.
+void BM_ViewWindowsRefresh(benchmark::State& state)
+{
+    // Open only here: the other measures are of the main window alone.
+    frmMain->mnuVelocityHistogramClick();
+    frmMain->mnuKeyVelocitiesClick();
+    QCoreApplication::processEvents();
+    TfrmHistogram* histogram = frmMain->HistogramWindow();
+    TfrmKeys* keys = frmMain->KeysWindow();
+    std::uint32_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        ClearVelocityData();
+        for (std::uint32_t note = 0; note < 128; ++note) {
+            const std::uint32_t message = 0x90 | note << 8 | (1 + (note + round) % 127) << 16;
+            RecordKeyMessage(message);
+            RecordShortMessage(message);
+        }
+        for (auto& hits : velocityTally.velocityHits)
+            hits = round % 50 + 1;
+        state.ResumeTiming();
+
+        histogram->Refresh();
+        keys->Refresh();
+        QCoreApplication::processEvents();  // paints what the refresh changed
+    }
+    histogram->close();
+    keys->close();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_ViewWindowsRefresh)->Unit(benchmark::kMicrosecond);
 
 // Renders every widget of the window once, as an expose of the whole window does.
 void BM_FullRepaintBaseline(benchmark::State& state)
@@ -68,7 +108,9 @@ int main(int argc, char** argv)
     if (OpenMidiIn() != 0)
         return 1;
     const int result = RunWithRatios(argc, argv,
-                                     {{"BM_FullTick", "BM_FullRepaintBaseline"}, {"BM_IdleTick", "BM_FullRepaintBaseline"}});
+                                     {{"BM_FullTick", "BM_FullRepaintBaseline"},
+                                      {"BM_IdleTick", "BM_FullRepaintBaseline"},
+                                      {"BM_ViewWindowsRefresh", "BM_FullRepaintBaseline"}});
     CloseMidiIn();
     platform::UseMidiInService(nullptr);
     DestroyForms();

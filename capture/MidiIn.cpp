@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "capture/KeyTally.h"
+
 using namespace platform;
 
 MidiInDeviceEntry midiInDevices[MaxMidiInDevices];
@@ -144,6 +146,9 @@ MidiInHealthReport MidiInHealth()
 
 void MidiInProc(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t)
 {
-    if (message == MIM_DATA)
+    if (message == MIM_DATA) {
+        // The key first: the velocity tally's dataChanged, raised last, then covers both.
+        RecordKeyMessage(static_cast<std::uint32_t>(param1));
         RecordShortMessage(static_cast<std::uint32_t>(param1));
+    }
 }

@@ -1,5 +1,7 @@
 #include "capture/VelocityTally.h"
 
+#include "capture/KeyTally.h"
+
 VelocityTally velocityTally{};
 
 void ClearVelocityData()
@@ -10,4 +12,5 @@ void ClearVelocityData()
     velocityTally.dataChanged.store(false, std::memory_order_relaxed);
     for (auto& hits : velocityTally.velocityHits)
         hits.store(0, std::memory_order_relaxed);
+    ClearKeyData();
 }

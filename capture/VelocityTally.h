@@ -33,7 +33,8 @@ extern VelocityTally velocityTally;
 // Runs on the MIDI input thread: it calls nothing, locks nothing and allocates nothing.
 inline void RecordShortMessage(std::uint32_t message);
 
-// Zeroes counters and totals and clears dataChanged; keeps lastNoteOnVelocity.
+// Zeroes counters and totals and clears dataChanged; keeps lastNoteOnVelocity. Clears the key
+// tally (KeyTally.h) with it.
 // Interface thread.
 void ClearVelocityData();
 

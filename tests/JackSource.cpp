@@ -26,7 +26,7 @@ JackSource::~JackSource()
 
 std::string JackSource::FullName() const { return active_ ? jack_port_name(port_) : ""; }
 
-void JackSource::SendNoteOn(int velocity) { pending_.store(velocity, std::memory_order_release); }
+void JackSource::SendNoteOn(int velocity, int key) { pending_.store(key << 8 | velocity, std::memory_order_release); }
 
 bool JackSource::SendEvents(const std::vector<std::vector<std::uint8_t>>& events)
 {
@@ -47,12 +47,12 @@ int JackSource::Process(jack_nframes_t frames, void* source)
     auto* self = static_cast<JackSource*>(source);
     void* buffer = jack_port_get_buffer(self->port_, frames);
     jack_midi_clear_buffer(buffer);
-    const int velocity = self->pending_.exchange(0, std::memory_order_acquire);
-    if (velocity != 0) {
+    const int note = self->pending_.exchange(0, std::memory_order_acquire);
+    if (note != 0) {
         if (jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, 3)) {
             event[0] = 0x90;
-            event[1] = 60;
-            event[2] = static_cast<jack_midi_data_t>(velocity);
+            event[1] = static_cast<jack_midi_data_t>(note >> 8);
+            event[2] = static_cast<jack_midi_data_t>(note & 0xFF);
         }
     }
     if (self->eventsPending_.load(std::memory_order_acquire)) {

@@ -21,8 +21,8 @@ public:
     bool Ready() const { return active_; }
     // The port's full name as the server keeps it (it cuts long ones).
     std::string FullName() const;
-    // Sends a Note On of this velocity (1..127) in the server's next process cycle.
-    void SendNoteOn(int velocity);
+    // Sends a Note On of this velocity (1..127) on this key in the server's next process cycle.
+    void SendNoteOn(int velocity, int key = 60);
     // Sends these events, each of any bytes, in one process cycle, and waits until it has run:
     // false when they did not fit in the port's buffer or the cycle did not come within a second.
     bool SendEvents(const std::vector<std::vector<std::uint8_t>>& events);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "TallyFixture.h"
+#include "capture/KeyTally.h"
 
 namespace {
 
@@ -139,6 +140,36 @@ TEST_F(ConcurrencyTest, AClearRacingWithANoteNeverBringsBackTheOldCount)
         }
     }
     done.store(true);
+    input.join();
+}
+
+// Clears race with notes on one key: after a clear, the key never counts more notes than were
+// played since the clear began (plus the one in flight), so no old count comes back; and its
+// minimum, maximum and sum stay those of one record.
+TEST_F(ConcurrencyTest, AClearRacingWithNotesNeverBringsAnOldKeyRecordBack)
+{
+    constexpr int Clears = 1000000;
+    std::atomic<std::uint32_t> played{0};
+    std::atomic<bool> done{false};
+    std::thread input([&] {
+        for (std::uint32_t i = 1; !done.load(std::memory_order_relaxed); ++i) {
+            RecordKeyMessage(0x00003C90u | (i % 2 == 0 ? 20u : 100u) << 16);
+            played.store(i, std::memory_order_release);
+        }
+    });
+    for (int clear = 0; clear < Clears; ++clear) {
+        const std::uint32_t before = played.load(std::memory_order_acquire);
+        ClearVelocityData();
+        const KeyRecord key = ReadKeyRecord(keyTally, 60);
+        const std::uint32_t since = played.load(std::memory_order_acquire) - before;
+        ASSERT_LE(key.hits, since + 1) << "clear " << clear;
+        if (key.hits != 0) {
+            ASSERT_LE(key.minimum, key.maximum);
+            ASSERT_LE(key.sum, key.hits * 100u);
+            ASSERT_GE(key.sum, key.hits * 20u);
+        }
+    }
+    done.store(true, std::memory_order_relaxed);
     input.join();
 }
 

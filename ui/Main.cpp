@@ -4,11 +4,16 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "capture/KeyTally.h"
 #include "capture/MidiIn.h"
+#include "results/CsvExport.h"
 #include "results/ResultsReport.h"
 #include "ui/Appearance.h"
 #include "ui/Data.h"
+#include "ui/Histogram.h"
 #include "ui/Interface.h"
+#include "ui/Keys.h"
+#include "ui/SaveFile.h"
 #include "ui/VelocityCell.h"
 
 TfrmMain* frmMain = nullptr;
@@ -96,6 +101,9 @@ void TfrmMain::ConnectMenu()
     connect(ui.mnuClearData, &QAction::triggered, this, &TfrmMain::mnuClearDataClick);
     connect(ui.mnuHistogram, &QAction::triggered, this, &TfrmMain::mnuHistogramClick);
     connect(ui.mnuExit, &QAction::triggered, this, &TfrmMain::mnuExitClick);
+    connect(ui.mnuVelocityHistogram, &QAction::triggered, this, &TfrmMain::mnuVelocityHistogramClick);
+    connect(ui.mnuKeyVelocities, &QAction::triggered, this, &TfrmMain::mnuKeyVelocitiesClick);
+    connect(ui.mnuExportCsv, &QAction::triggered, this, &TfrmMain::mnuExportCsvClick);
 }
 
 void TfrmMain::ConnectDisplay()
@@ -256,6 +264,7 @@ void TfrmMain::mnuClearDataClick()
     ClearInputHealth(MidiInHealth().lostMessages);
     ui.Gauge1->setValue(0);
     ForEachCell([](VelocityCell* cell, int) { cell->SetColours(Qt::white, Qt::black); });
+    emit TalliesShown();
 }
 
 void TfrmMain::mnuHistogramClick()
@@ -266,6 +275,31 @@ void TfrmMain::mnuHistogramClick()
     frmData->show();
     frmData->raise();
     frmData->activateWindow();
+}
+
+// Shown modeless and brought to the front; created at first use, so that the program starts
+// without them.
+template <typename Window>
+void TfrmMain::ShowFollowingWindow(Window*& window)
+{
+    if (window == nullptr) {
+        window = new Window(this);
+        connect(this, &TfrmMain::TalliesShown, window, &Window::Refresh);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TfrmMain::mnuVelocityHistogramClick() { ShowFollowingWindow(frmHistogram); }
+
+void TfrmMain::mnuKeyVelocitiesClick() { ShowFollowingWindow(frmKeys); }
+
+void TfrmMain::mnuExportCsvClick()
+{
+    SaveBytes(this, QStringLiteral("Export CSV"), QStringLiteral("velocities.csv"),
+              QStringLiteral("CSV files (*.csv);;All files (*)"),
+              QByteArray::fromStdString(BuildCsvExport(velocityTally, keyTally)));
 }
 
 void TfrmMain::Timer1Timer()
@@ -284,6 +318,7 @@ void TfrmMain::Timer1Timer()
             && cell->BackgroundColour() == Qt::white)
             cell->SetColours(Qt::black, Qt::white);
     });
+    emit TalliesShown();
 }
 
 void TfrmMain::SetCellCaptions(int base)

@@ -7,6 +7,9 @@
 
 #include "ui_Main.h"
 
+class TfrmHistogram;
+class TfrmKeys;
+
 // The main window: the velocity grid and gauge, the menu that opens and closes the MIDI input,
 // and the status bar that shows the input and its state. Interface thread only; it learns of
 // new notes only by polling the tally on Timer1.
@@ -29,10 +32,22 @@ public:
     void mnuHistogramClick();
     void mnuExitClick();
 
+    // View: windows that follow the tallies at every display tick while open, created at first use.
+    void mnuVelocityHistogramClick();
+    void mnuKeyVelocitiesClick();
+    void mnuExportCsvClick();
+    // The windows, or null before their first use.
+    TfrmHistogram* HistogramWindow() const { return frmHistogram; }
+    TfrmKeys* KeysWindow() const { return frmKeys; }
+
     // Live display
     void Timer1Timer();
     void rbDisplayInHexClick();
     void rbDisplayInDecimalClick();
+
+signals:
+    // The display has taken in changed tallies (at a tick that found new notes, or Clear Data).
+    void TalliesShown();
 
 protected:
     // Every way out (frame, window manager, logout, signal) closes an open input first.
@@ -51,6 +66,8 @@ private:
     template <typename Action>
     void ForEachCell(Action action);
     void SetCellCaptions(int base);
+    template <typename Window>
+    void ShowFollowingWindow(Window*& window);
     void ShowInputClosed();
     // Opens selectedMidiIn, shown as name, and reports the outcome as the menu command does.
     void OpenSelectedInput(const QString& name);
@@ -74,6 +91,9 @@ private:
     InputHealthShown healthShown;
     // Messages the open input had lost at the last open or Clear Data.
     std::uint64_t lostBeforeClear = 0;
+
+    TfrmHistogram* frmHistogram = nullptr;
+    TfrmKeys* frmKeys = nullptr;
 };
 
 extern TfrmMain* frmMain;

@@ -1,10 +1,27 @@
 #include "ui/ReportMemo.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
-ReportMemo::ReportMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+#include "ui/SaveFile.h"
+
+namespace {
+
+QString WithCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
+
+}  // namespace
+
+ReportMemo::ReportMemo(QWidget* parent) : QPlainTextEdit(parent), mnuSaveAs(QStringLiteral("Save As..."))
+{
+    mnuSaveAs.setObjectName(QStringLiteral("mnuSaveAs"));
+    mnuSaveAs.setShortcut(QKeySequence::Save);
+    mnuSaveAs.setShortcutContext(Qt::WindowShortcut);
+    connect(&mnuSaveAs, &QAction::triggered, this, &ReportMemo::SaveAs);
+    addAction(&mnuSaveAs);
+}
 
 void ReportMemo::SetReport(const std::string& report)
 {
@@ -14,11 +31,26 @@ void ReportMemo::SetReport(const std::string& report)
     setPlainText(text);
 }
 
+QByteArray ReportMemo::ReportText() const { return WithCrLf(toPlainText()).toUtf8(); }
+
+void ReportMemo::SaveAs()
+{
+    SaveBytes(window(), QStringLiteral("Save Results"), QStringLiteral("velocity-results.txt"),
+              QStringLiteral("Text files (*.txt);;All files (*)"), ReportText());
+}
+
 QMimeData* ReportMemo::createMimeDataFromSelection() const
 {
-    QString text = textCursor().selection().toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     auto* data = new QMimeData;
-    data->setText(text);
+    data->setText(WithCrLf(textCursor().selection().toPlainText()));
     return data;
+}
+
+void ReportMemo::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    menu->addSeparator();
+    menu->addAction(&mnuSaveAs);
+    menu->exec(event->globalPos());
+    delete menu;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <string>
 
 // A read-only text box for the report. It shows the report's lines and hands them on with
-// their CR LF line ends when the user copies, so that a copy of the whole text is the report
-// byte for byte.
+// their CR LF line ends when the user copies or saves, so that a copy of the whole text and a
+// saved file are the report byte for byte. Its context menu offers Copy, Select All and
+// "Save As..." (also Ctrl+S in its window).
 class ReportMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -14,6 +16,16 @@ public:
     // Shows a report with CR LF line ends (UTF-8).
     void SetReport(const std::string& report);
 
+    // The whole text as the report it shows: CR LF line ends, UTF-8.
+    QByteArray ReportText() const;
+
+    // Asks for a file name and writes the report to it (a failure is shown in a message box).
+    void SaveAs();
+
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QAction mnuSaveAs;
 };

@@ -25,6 +25,7 @@
 #include "ui/Data.h"
 #include "ui/Interface.h"
 #include "ui/Main.h"
+#include "ui/SaveFile.h"
 
 // What a message box showed.
 struct ShownMessage {
@@ -32,6 +33,27 @@ struct ShownMessage {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+};
+
+// While it lives, every save dialog is answered with this name at once (an empty name
+// cancels), and the names the program suggested are kept.
+class SaveFileAnswer {
+public:
+    explicit SaveFileAnswer(QString name) : original(ChooseSaveFile())
+    {
+        ChooseSaveFile() = [this, name](QWidget*, const QString&, const QString& suggestedName, const QString&) {
+            suggested << suggestedName;
+            return name;
+        };
+    }
+    ~SaveFileAnswer() { ChooseSaveFile() = original; }
+    SaveFileAnswer(const SaveFileAnswer&) = delete;
+    SaveFileAnswer& operator=(const SaveFileAnswer&) = delete;
+
+    QStringList suggested;
+
+private:
+    SaveFileChooser original;
 };
 
 class UiFixture : public QObject {

@@ -6,6 +6,8 @@
 #include <QStatusBar>
 
 #include "UiFixture.h"
+#include "ui/Histogram.h"
+#include "ui/Keys.h"
 #include "ui/VelocityCell.h"
 
 class AppearanceTest : public UiFixture {
@@ -48,6 +50,23 @@ private slots:
                 }
             }
         }
+    }
+
+    // The View windows, laid out by their layouts, at the screen's density with every caption whole.
+    void viewWindowsDrawAtTheScreensDensity()
+    {
+        const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        frmMain->mnuVelocityHistogramClick();
+        frmMain->mnuKeyVelocitiesClick();
+        for (QWidget* window : {static_cast<QWidget*>(frmMain->HistogramWindow()), static_cast<QWidget*>(frmMain->KeysWindow())}) {
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(window->devicePixelRatio(), scale);
+            QCOMPARE(window->grab().size(), window->size() * scale);
+            for (QLabel* label : window->findChildren<QLabel*>())
+                QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
+        }
+        Keyboard& keyboard = frmMain->KeysWindow()->Keyboard1();
+        QVERIFY(keyboard.width() >= keyboard.sizeHint().width());
     }
 
     // A control widened for its caption must not run into its neighbour.

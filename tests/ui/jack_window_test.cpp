@@ -1,5 +1,6 @@
 // The windows on the system's MIDI service, with a JACK server of the test's own: ports with
 // hostile names, and a server that goes away under an open port and comes back.
+#include <QTemporaryDir>
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,10 @@
 #include "JackSource.h"
 #include "TestInstrument.h"
 #include "UiFixture.h"
+#include "capture/KeyTally.h"
+#include "results/CsvExport.h"
+#include "ui/Histogram.h"
+#include "ui/Keys.h"
 
 class JackWindowTest : public UiFixture {
     Q_OBJECT
@@ -104,6 +109,62 @@ private slots:
         QVERIFY(OurInputConnectedTo(keys.Port()));
         QVERIFY(keys.Play());
         QTRY_COMPARE(velocityTally.totalNotesOn.load(), 20u);
+    }
+
+    // Notes on known keys and velocities from an instrument on the server reach both View windows
+    // and the CSV export.
+    void notesReachTheViewWindowsAndTheCsv()
+    {
+        JackSource source("Keys", "out");
+        QVERIFY(source.Ready());
+        const int entry = ListPosition(source.FullName());
+        QVERIFY(entry >= 0);
+        OpenInput(entry);
+        QVERIFY(OurInputConnectedTo(source.FullName()));
+        MenuItem("mnuVelocityHistogram")->trigger();
+        MenuItem("mnuKeyVelocities")->trigger();
+
+        const std::vector<std::pair<int, int>> notes = {{60, 30}, {60, 90}, {61, 100}, {21, 1}, {108, 127}};
+        std::uint32_t played = 0;
+        for (auto [key, velocity] : notes) {
+            source.SendNoteOn(velocity, key);
+            ++played;
+            QTRY_COMPARE(velocityTally.totalNotesOn.load(), played);
+        }
+        const std::vector<std::pair<int, KeyRecord>> expected = {
+            {60, {2, 30, 90, 120}}, {61, {1, 100, 100, 100}}, {21, {1, 1, 1, 1}}, {108, {1, 127, 127, 127}}};
+        const Keyboard& keyboard = frmMain->KeysWindow()->Keyboard1();
+        QTRY_COMPARE(keyboard.Records()[108].hits, 1u);
+        std::uint32_t struck = 0;
+        for (const KeyRecord& record : keyboard.Records())
+            struck += record.hits;
+        QCOMPARE(struck, 5u);
+        for (auto [note, record] : expected) {
+            const KeyRecord& shown = keyboard.Records()[static_cast<std::size_t>(note)];
+            QCOMPARE(shown.hits, record.hits);
+            QCOMPARE(shown.minimum, record.minimum);
+            QCOMPARE(shown.maximum, record.maximum);
+            QCOMPARE(shown.sum, record.sum);
+        }
+        TfrmHistogram* histogram = frmMain->HistogramWindow();
+        QCOMPARE(histogram->Chart1().Counts(), ReadVelocityCounts(velocityTally));
+        for (int velocity : {1, 30, 90, 100, 127})
+            QCOMPARE(histogram->Chart1().Counts()[static_cast<std::size_t>(velocity)], 1u);
+        QCOMPARE(histogram->StatisticText("valCount"), QStringLiteral("5"));
+        QCOMPARE(histogram->StatisticText("valMedian"), QStringLiteral("90.00"));
+
+        QTemporaryDir folder;
+        SaveFileAnswer answer(folder.filePath(QStringLiteral("notes.csv")));
+        MenuItem("mnuExportCsv")->trigger();
+        QFile file(folder.filePath(QStringLiteral("notes.csv")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray csv = file.readAll();
+        QCOMPARE(csv, QByteArray::fromStdString(BuildCsvExport(velocityTally, keyTally)));
+        for (const char* row : {"\r\n30,1\r\n", "\r\n127,1\r\n", "\r\n21,A0,1,1,1,1.00\r\n", "\r\n60,C4,2,30,90,60.00\r\n",
+                                "\r\n61,C#4,1,100,100,100.00\r\n", "\r\n108,C8,1,127,127,127.00\r\n"})
+            QVERIFY2(csv.contains(row), row);
+        MenuItem("mnuMIDIInterface")->trigger();
+        QVERIFY(!MidiInIsOpen());
     }
 
     // The server ends by itself (TERM) or dies (KILL) under an open port: the windows stay up and

@@ -1,0 +1,78 @@
+#include "ui/KeyTableModel.h"
+
+#include "results/NoteName.h"
+
+KeyTableModel::KeyTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int KeyTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 128; }
+int KeyTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+// One signal for the rows from the first to the last that changed: the sorted view then sorts
+// once, not once a row.
+void KeyTableModel::SetRecords(const std::array<KeyRecord, 128>& records)
+{
+    int first = -1;
+    int last = -1;
+    for (int note = 0; note < 128; ++note) {
+        const KeyRecord& now = records[static_cast<std::size_t>(note)];
+        KeyRecord& was = shown[static_cast<std::size_t>(note)];
+        if (now.hits == was.hits && now.minimum == was.minimum && now.maximum == was.maximum && now.sum == was.sum)
+            continue;
+        was = now;
+        first = first < 0 ? note : first;
+        last = note;
+    }
+    if (first >= 0)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+QVariant KeyTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == Name ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != SortRole)
+        return {};
+    const int note = index.row();
+    const KeyRecord& key = shown[static_cast<std::size_t>(note)];
+    if (role == Qt::DisplayRole && index.column() == Name)
+        return QString::fromStdString(NoteName(note));
+    // One type for every sort value, so that any two compare as numbers.
+    double value = -1;
+    switch (index.column()) {
+    case Note:
+    case Name:
+        value = note;
+        break;
+    case Hits:
+        value = key.hits;
+        break;
+    case Minimum:
+        value = key.minimum;
+        break;
+    case Maximum:
+        value = key.maximum;
+        break;
+    case Mean:
+        value = key.hits == 0 ? 0 : static_cast<double>(key.sum) / key.hits;
+        break;
+    case Range:
+        value = static_cast<double>(key.maximum) - key.minimum;
+        break;
+    }
+    const bool empty = key.hits == 0 && index.column() >= Minimum;
+    if (role == SortRole)
+        return empty ? -1.0 : value;
+    if (empty)
+        return QString();
+    return index.column() == Mean ? QString::number(value, 'f', 2) : QString::number(static_cast<qint64>(value));
+}
+
+QVariant KeyTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char* const headers[ColumnCount] = {"Note", "Name", "Hits", "Minimum", "Maximum", "Mean", "Range"};
+    return QString::fromLatin1(headers[section]);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <array>
+
+#include "capture/KeyTally.h"
+
+// The key tally as a table, one row per note 0..127: note, name, hits, minimum, maximum, mean
+// and range. A key never struck shows empty minimum, maximum, mean and range. The sort role
+// gives every column's value as a number (the name sorts by note; empty values below any
+// number). Interface thread only.
+class KeyTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Note, Name, Hits, Minimum, Maximum, Mean, Range, ColumnCount };
+    static constexpr int SortRole = Qt::UserRole;
+
+    explicit KeyTableModel(QObject* parent = nullptr);
+
+    // Shows these records; the rows from the first to the last whose record changed are
+    // reported as changed, in one signal.
+    void SetRecords(const std::array<KeyRecord, 128>& records);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::array<KeyRecord, 128> shown{};
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "capture/KeyTally.h"
+#include "ui/AccessibleItems.h"
+
+// A piano keyboard of the 128 MIDI notes (C-1 to G9). A struck key is filled with a colour for
+// its mean velocity, from blue (soft) to red (hard), and shows a bar from its least to its
+// greatest velocity; a key never struck is hatched. Interface thread only.
+class Keyboard : public QWidget, public AccessibleItems {
+    Q_OBJECT
+public:
+    explicit Keyboard(QWidget* parent = nullptr);
+
+    // Shows these records (note 0..127); repaints only if they differ from those shown.
+    void SetRecords(const std::array<KeyRecord, 128>& records);
+    const std::array<KeyRecord, 128>& Records() const { return shown; }
+
+    // The key's area in the widget; black keys lie over the white ones.
+    QRect KeyRect(int note) const;
+    static bool IsBlackKey(int note);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    int AccessibleItemCount() const override { return 128; }
+    QString AccessibleItemName(int item) const override;
+    QString AccessibleItemDescription(int item) const override;
+    QRect AccessibleItemRect(int item) const override { return KeyRect(item); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void PaintKey(QPainter& painter, int note) const;
+
+    std::array<KeyRecord, 128> shown{};
+};
+
+// What a key's record says in words, e.g. "3 hits, velocity 40 to 90, mean 61.33"; "not played".
+QString DescribeKey(const KeyRecord& record);
