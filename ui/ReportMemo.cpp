@@ -29,9 +29,13 @@ void ReportMemo::SetReport(const std::string& report)
     QString text = QString::fromUtf8(report);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     setPlainText(text);
+    this->report = QByteArray::fromStdString(report);
+    reportRevision = document()->revision();
 }
 
-QByteArray ReportMemo::ReportText() const { return WithCrLf(toPlainText()).toUtf8(); }
+bool ReportMemo::ShowsReport() const { return reportRevision == document()->revision(); }
+
+QByteArray ReportMemo::ReportText() const { return ShowsReport() ? report : WithCrLf(toPlainText()).toUtf8(); }
 
 void ReportMemo::SaveAs()
 {
@@ -42,7 +46,9 @@ void ReportMemo::SaveAs()
 QMimeData* ReportMemo::createMimeDataFromSelection() const
 {
     auto* data = new QMimeData;
-    data->setText(WithCrLf(textCursor().selection().toPlainText()));
+    const QTextCursor cursor = textCursor();
+    const bool wholeText = cursor.selectionStart() == 0 && cursor.selectionEnd() == document()->characterCount() - 1;
+    data->setText(wholeText && ShowsReport() ? QString::fromUtf8(report) : WithCrLf(cursor.selection().toPlainText()));
     return data;
 }
 

@@ -16,7 +16,8 @@ public:
     // Shows a report with CR LF line ends (UTF-8).
     void SetReport(const std::string& report);
 
-    // The whole text as the report it shows: CR LF line ends, UTF-8.
+    // The whole text as the report it shows: CR LF line ends, UTF-8, byte for byte the report
+    // last set while the text is as it was set.
     QByteArray ReportText() const;
 
     // Asks for a file name and writes the report to it (a failure is shown in a message box).
@@ -27,5 +28,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Whether the text is still the report last set: the box's own plain text is not the report
+    // for every name (it turns U+00A0 into a space and U+FDD0, U+FDD1 into line breaks).
+    bool ShowsReport() const;
+
     QAction mnuSaveAs;
+    QByteArray report;
+    int reportRevision = -1;
 };

@@ -122,6 +122,30 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), QByteArray::fromStdString(report));
     }
 
+    // The text box's own plain text is not the report for every name: the whole text copied, and
+    // the text saved, are the report's own bytes all the same.
+    void wholeTextCopiedIsTheReportForEveryName_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("no-break space") << QByteArray("Keys\xC2\xA0" "A:out");
+        QTest::newRow("noncharacters U+FDD0 and U+FDD1") << QByteArray("Keys\xEF\xB7\x90" "A\xEF\xB7\x91:out");
+    }
+    void wholeTextCopiedIsTheReportForEveryName()
+    {
+        QFETCH(QByteArray, name);
+        fake.SetDevices({{name.toStdString()}});
+        OpenInput(0);
+        Play({0x00403C90, 0x00403C80});
+        ViewData();
+        const QByteArray report =
+            QByteArray::fromStdString(BuildResultsReport(velocityTally, frmMain->PanelText(0).toStdString()));
+        QVERIFY2(report.contains(name.left(name.indexOf(':'))), "the name reaches the report as it is");
+        frmData->Memo1().selectAll();
+        frmData->Memo1().copy();
+        QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), report);
+        QCOMPARE(frmData->Memo1().ReportText(), report);
+    }
+
     void aDeviceNameThatLooksLikeMarkupIsCopiedLiterally()
     {
         fake.SetDevices({{"<b>Keys</b> &amp; \xE2\x80\xAE"}});
