@@ -33,7 +33,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption output(QStringLiteral("output"),
                                     QStringLiteral("With --headless: write the report to FILE (default: standard output)."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({help, version, list, device, headless, seconds, output});
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("With --headless: also write the counts per velocity and per key as CSV to FILE."),
+                                 QStringLiteral("FILE"));
+    parser.addOptions({help, version, list, device, headless, seconds, output, csv});
 
     CommandLine result;
     const auto invalid = [&result](const QString& message) {
@@ -61,7 +64,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     result.device = parser.value(device);
     if (parser.isSet(device) && result.device.isEmpty())
         return invalid(QStringLiteral("--device needs a name"));
-    const bool headlessOnly = parser.isSet(seconds) || parser.isSet(output);
+    const bool headlessOnly = parser.isSet(seconds) || parser.isSet(output) || parser.isSet(csv);
     if (parser.isSet(list)) {
         if (parser.isSet(device) || parser.isSet(headless) || headlessOnly)
             return invalid(QStringLiteral("--list takes no other option"));
@@ -70,7 +73,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (!parser.isSet(headless)) {
         if (headlessOnly)
-            return invalid(QStringLiteral("--seconds and --output need --headless"));
+            return invalid(QStringLiteral("--seconds, --output and --csv need --headless"));
         return result;
     }
 
@@ -83,8 +86,9 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             return invalid(QStringLiteral("--seconds needs a number of seconds above 0"));
     }
     result.output = parser.value(output);
-    if (parser.isSet(output) && result.output.isEmpty())
-        return invalid(QStringLiteral("--output needs a file name"));
+    result.csv = parser.value(csv);
+    if ((parser.isSet(output) && result.output.isEmpty()) || (parser.isSet(csv) && result.csv.isEmpty()))
+        return invalid(QStringLiteral("--output and --csv need a file name"));
     result.mode = CommandLine::Mode::Headless;
     return result;
 }

@@ -17,6 +17,7 @@ struct CommandLine {
     QString device;       // full name of the input to open; empty for none
     double seconds = 0;   // headless: how long to count; 0 until a signal
     QString output;       // headless: report file; empty for standard output
+    QString csv;          // headless: file for the counts per velocity and per key; empty for none
     QString text;         // Help, Version and Invalid: what to print
 };
 

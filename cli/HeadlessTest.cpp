@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "capture/MidiIn.h"
+#include "results/CsvExport.h"
 #include "results/ResultsReport.h"
 
 namespace {
@@ -115,18 +116,22 @@ int RunHeadlessTest(const HeadlessTest& test, std::ostream& output, std::ostream
     WaitForEnd(test.seconds);
     CloseMidiIn();
 
+    const auto write = [&errors](const std::string& path, const std::string& bytes) {
+        std::string problem;
+        if (WriteFileAtomically(path, bytes, problem))
+            return true;
+        errors << "oxtarel-quorvath: cannot write '" << path << "': " << problem << '\n';
+        return false;
+    };
+    if (!test.csvPath.empty() && !write(test.csvPath, BuildCsvExport(velocityTally, keyTally)))
+        return ExitCannotWrite;
     const std::string report = BuildResultsReport(velocityTally, "MIDI In: " + test.device);
     if (test.outputPath.empty()) {
         output << report;
         output.flush();
         return output ? 0 : ExitCannotWrite;
     }
-    std::string problem;
-    if (!WriteFileAtomically(test.outputPath, report, problem)) {
-        errors << "oxtarel-quorvath: cannot write '" << test.outputPath << "': " << problem << '\n';
-        return ExitCannotWrite;
-    }
-    return 0;
+    return write(test.outputPath, report) ? 0 : ExitCannotWrite;
 }
 
 int ListInputs(std::ostream& output, std::ostream& errors)

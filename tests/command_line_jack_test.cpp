@@ -17,8 +17,10 @@
 
 #include "ChildProcess.h"
 #include "JackServer.h"
+#include "JackSource.h"
 #include "TestInstrument.h"
 #include "capture/VelocityTally.h"
+#include "platform/JackGraph.h"
 #include "results/ResultsReport.h"
 
 namespace {
@@ -102,6 +104,41 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportOfWhatWasPlayed)
     ASSERT_TRUE(status && WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_EQ(ReadFile(report), ExpectedReport(*sent, "keys:out"));
+}
+
+// Notes on known keys: the CSV export holds them per velocity and per key, next to the report.
+TEST_F(CommandLineJackTest, HeadlessTestWritesTheCountsPerKeyAsCsv)
+{
+    JackSource source("Pads", "out");
+    ASSERT_TRUE(source.Ready());
+    const std::filesystem::path csv = testing::TempDir() + "headless-counts.csv";
+    std::filesystem::remove(csv);
+    ChildProcess program({QUORVATH_PROGRAM, "--device", source.FullName(), "--headless", "--csv", csv.string()});
+    // Notes count only once the program's input is connected; until then they are played again.
+    const auto connected = [&source] {
+        auto graph = platform::JackGraph::Open("quorvath-test-look");
+        return graph && !graph->ConnectionsOf(source.FullName()).empty();
+    };
+    const auto giveUpAt = std::chrono::steady_clock::now() + 20s;
+    while (!connected() && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(connected()) << "the program never connected to " << source.FullName();
+    std::this_thread::sleep_for(300ms);  // the input starts just after it connects
+    for (auto [velocity, key] : {std::pair{30, 60}, {90, 60}, {127, 108}}) {
+        source.SendNoteOn(velocity, key);
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    program.Signal(SIGINT);
+    const std::string report = program.ReadAll(5s);
+    const auto status = program.Wait(5s);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_NE(report.find("\r\nTotal Notes On    : 3"), std::string::npos) << report;
+    const std::string counts = ReadFile(csv);
+    for (const char* row : {"\r\n30,1\r\n", "\r\n90,1\r\n", "\r\n127,1\r\n", "\r\n60,C4,2,30,90,60.00\r\n",
+                            "\r\n108,C8,1,127,127,127.00\r\n", "\r\n61,C#4,0,,,\r\n"})
+        EXPECT_NE(counts.find(row), std::string::npos) << row;
 }
 
 TEST_F(CommandLineJackTest, HeadlessTestForAFixedTimeWritesToStandardOutput)

@@ -13,6 +13,7 @@ struct Case {
     QString device;
     double seconds;
     QString output;
+    QString csv = {};
 };
 
 const Case Cases[] = {
@@ -26,6 +27,9 @@ const Case Cases[] = {
     {"headless until a signal", {"--headless", "--device", "Keys:out"}, Mode::Headless, "Keys:out", 0, {}},
     {"headless for a time, to a file", {"--device", "K", "--headless", "--seconds", "2.5", "--output", "r.txt"},
      Mode::Headless, "K", 2.5, "r.txt"},
+    {"headless with a CSV file", {"--headless", "--device", "K", "--csv", "c.csv"}, Mode::Headless, "K", 0, {}, "c.csv"},
+    {"csv without headless", {"--device", "K", "--csv", "c.csv"}, Mode::Invalid, "K", 0, {}},
+    {"an empty csv name", {"--headless", "--device", "K", "--csv", ""}, Mode::Invalid, "K", 0, {}},
     {"headless without a device", {"--headless"}, Mode::Invalid, {}, 0, {}},
     {"an empty device name", {"--device", ""}, Mode::Invalid, {}, 0, {}},
     {"seconds without headless", {"--device", "K", "--seconds", "1"}, Mode::Invalid, "K", 0, {}},
@@ -56,6 +60,7 @@ TEST_P(CommandLineCase, ReadsWhatToDo)
     EXPECT_EQ(command.device, c.device);
     EXPECT_EQ(command.seconds, c.seconds);
     EXPECT_EQ(command.output, c.output);
+    EXPECT_EQ(command.csv, c.csv);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineCase, testing::ValuesIn(Cases), [](const auto& info) {
@@ -70,7 +75,7 @@ TEST(CommandLine, HelpNamesTheProgramAndEveryOption)
 {
     const QString help = ParseCommandLine({"whatever", "--help"}).text;
     EXPECT_TRUE(help.startsWith("Usage: oxtarel-quorvath [options]")) << help.toStdString();
-    for (const char* option : {"--help", "--version", "--list", "--device", "--headless", "--seconds", "--output"})
+    for (const char* option : {"--help", "--version", "--list", "--device", "--headless", "--seconds", "--output", "--csv"})
         EXPECT_TRUE(help.contains(option)) << option;
 }
 

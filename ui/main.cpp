@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         return ListInputs(std::cout, std::cerr);
     case CommandLine::Mode::Headless:
         BlockStopSignals();
-        return RunHeadlessTest({command.device.toStdString(), command.seconds, command.output.toStdString()},
+        return RunHeadlessTest({command.device.toStdString(), command.seconds, command.output.toStdString(), command.csv.toStdString()},
                                std::cout, std::cerr);
     case CommandLine::Mode::Window:
         break;
