@@ -86,8 +86,13 @@ public:
         QVERIFY2(unexpectedModals.isEmpty(), qPrintable(unexpectedModals.join(", ")));
     }
 
+    // How long a modal window may take to come: long, because a busy machine (or the ALSA tests'
+    // emulated one) can be slow to open a menu and a dialog, and a modal window that comes after
+    // the wait has ended is answered by nobody.
+    static constexpr int ModalPatienceMs = 30000;
+
     // Runs an action on the next modal window of type T once it is shown. A modal window that
-    // no action answers within two seconds is closed and counted as unexpected.
+    // no action answers within ModalPatienceMs is closed and counted as unexpected.
     template <typename T>
     void WhenModal(std::function<void(T*)> action)
     {
@@ -100,7 +105,7 @@ public:
                 poll->stop();
                 poll->deleteLater();
                 action(modal);
-            } else if (started->elapsed() > 2000) {
+            } else if (started->elapsed() > ModalPatienceMs) {
                 poll->stop();
                 poll->deleteLater();
                 if (QWidget* other = QApplication::activeModalWidget()) {
