@@ -19,7 +19,7 @@ public:
     {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                times_[run.run_name.function_name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -30,12 +30,13 @@ public:
         for (const auto& [name, baseline] : pairs_) {
             if (!times_.count(name) || !times_.count(baseline) || times_[baseline] <= 0)
                 continue;
-            std::printf("%-44s %-36s %7.2fx\n", name.c_str(), baseline.c_str(), times_[name] / times_[baseline]);
+            std::printf("%-44s %-36s %8.3gx\n", name.c_str(), baseline.c_str(), times_[name] / times_[baseline]);
         }
     }
 
 private:
     std::vector<std::pair<std::string, std::string>> pairs_;
+    // CPU time per iteration in seconds: each benchmark prints in its own unit.
     std::map<std::string, double> times_;
 };
 

@@ -1,7 +1,7 @@
 // Bursts of notes into the ALSA sequencer back end, with aseqdump listening to the same port in
 // the same run as the baseline: how many each lost, how long a note took from its sending to its
 // count, and the processor time an idle open input takes. Needs a real sequencer (run it under
-// scripts/alsa-vm); prints a table.
+// scripts/alsa-vm); prints a table, or with --tsv tab-separated lines.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,12 +49,23 @@ std::chrono::nanoseconds ProcessorTime()
            std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-void Burst(std::size_t notes, unsigned perSecond)
+struct BurstResult {
+    std::size_t notes = 0;
+    unsigned perSecond = 0;  // 0: as fast as possible
+    std::size_t received = 0;
+    std::uint64_t reportedLost = 0;
+    std::size_t dumped = 0;
+    std::size_t refused = 0;
+    double medianMicroseconds = 0;
+    double maxMicroseconds = 0;
+};
+
+std::optional<BurstResult> Burst(std::size_t notes, unsigned perSecond)
 {
     AlsaSender sender("Quorvath Bench");
     if (!sender.Ready()) {
-        std::printf("no sequencer\n");
-        return;
+        std::fprintf(stderr, "alsa_burst_bench: no sequencer\n");
+        return std::nullopt;
     }
     // Two listeners: an event one of them refuses must not be sent to the other again.
     sender.RetryRefused(false);
@@ -64,8 +76,8 @@ void Burst(std::size_t notes, unsigned perSecond)
     platform::AlsaSeqBackend backend;
     std::unique_ptr<platform::BackendInput> input;
     if (backend.Open(sender.Identity(), {&Arrivals::Deliver, arrivals.get()}, input) != platform::MidiOk) {
-        std::printf("open failed\n");
-        return;
+        std::fprintf(stderr, "alsa_burst_bench: open failed\n");
+        return std::nullopt;
     }
     const auto ready = Clock::now() + 5s;
     while (sender.Subscribers() < 2 && Clock::now() < ready)
@@ -85,9 +97,9 @@ void Burst(std::size_t notes, unsigned perSecond)
     std::this_thread::sleep_for(500ms);
     dump.Signal(SIGINT);
     const std::string dumped = dump.ReadAll(5s);
-    std::size_t dumpedNotes = 0;
+    BurstResult result{notes, perSecond};
     for (std::size_t at = dumped.find("Note on"); at != std::string::npos; at = dumped.find("Note on", at + 1))
-        ++dumpedNotes;
+        ++result.dumped;
 
     std::vector<double> delays;
     for (std::size_t i = 0; i < notes; ++i)
@@ -95,34 +107,76 @@ void Burst(std::size_t notes, unsigned perSecond)
             delays.push_back(std::chrono::duration<double, std::micro>(Clock::time_point(Clock::duration(at)) - sent[i]).count());
     std::sort(delays.begin(), delays.end());
     const auto percentile = [&](double p) { return delays.empty() ? 0.0 : delays[static_cast<std::size_t>(p * (delays.size() - 1))]; };
-    std::printf("| %6zu | %-9s | %8zu | %6llu | %13zu | %13zu | %9.0f | %9.0f |\n", notes,
-                perSecond ? (std::to_string(perSecond) + "/s").c_str() : "full", arrivals->count.load(),
-                static_cast<unsigned long long>(input->Health().lostMessages.load()), notes - dumpedNotes,
-                static_cast<std::size_t>(sender.Refused()), percentile(0.5), percentile(1.0));
+    result.received = arrivals->count.load();
+    result.reportedLost = input->Health().lostMessages.load();
+    result.refused = static_cast<std::size_t>(sender.Refused());
+    result.medianMicroseconds = percentile(0.5);
+    result.maxMicroseconds = percentile(1.0);
+    return result;
 }
 
-void Idle()
+// Processor time of this process, in milliseconds, over IdleWindow with an input open and nothing
+// played; nothing when the input did not open.
+constexpr auto IdleWindow = 5s;
+
+std::optional<double> IdleMilliseconds()
 {
     AlsaSender sender("Quorvath Bench");
     Arrivals arrivals;
     platform::AlsaSeqBackend backend;
     std::unique_ptr<platform::BackendInput> input;
     if (!sender.Ready() || backend.Open(sender.Identity(), {&Arrivals::Deliver, &arrivals}, input) != platform::MidiOk)
-        return;
+        return std::nullopt;
     const auto before = ProcessorTime();
-    std::this_thread::sleep_for(5s);
-    std::printf("\nIdle input open for 5 s: %.3f ms of processor time\n",
-                std::chrono::duration<double, std::milli>(ProcessorTime() - before).count());
+    std::this_thread::sleep_for(IdleWindow);
+    return std::chrono::duration<double, std::milli>(ProcessorTime() - before).count();
 }
 
 }  // namespace
 
-int main()
+// With --tsv, tab-separated lines for the performance report instead of the table:
+//   burst  notes  rate (0: as fast as possible)  received  reported lost  aseqdump received
+//          refused sends  median delay us  max delay us
+//   idle   seconds  processor milliseconds
+int main(int argc, char** argv)
 {
-    std::printf("| notes  | rate      | received | lost   | aseqdump lost | refused sends | median us | max us    |\n");
-    std::printf("|--------|-----------|----------|--------|---------------|---------------|-----------|-----------|\n");
-    for (const std::size_t notes : {2000, 10000})
-        for (const unsigned rate : {20000u, 0u})
-            Burst(notes, rate);
-    Idle();
+    const bool tsv = argc == 2 && std::string(argv[1]) == "--tsv";
+    if (argc > 2 || (argc == 2 && !tsv)) {
+        std::fprintf(stderr, "usage: alsa_burst_bench [--tsv]\n");
+        return 2;
+    }
+    if (!tsv) {
+        std::printf("| notes  | rate      | received | lost   | aseqdump lost | refused sends | median us | max us    |\n");
+        std::printf("|--------|-----------|----------|--------|---------------|---------------|-----------|-----------|\n");
+    }
+    bool complete = true;
+    for (const std::size_t notes : {2000, 10000}) {
+        for (const unsigned rate : {20000u, 0u}) {
+            const auto burst = Burst(notes, rate);
+            if (!burst) {
+                complete = false;
+                continue;
+            }
+            if (tsv)
+                std::printf("burst\t%zu\t%u\t%zu\t%llu\t%zu\t%zu\t%.0f\t%.0f\n", burst->notes, burst->perSecond,
+                            burst->received, static_cast<unsigned long long>(burst->reportedLost), burst->dumped,
+                            burst->refused, burst->medianMicroseconds, burst->maxMicroseconds);
+            else
+                std::printf("| %6zu | %-9s | %8zu | %6llu | %13zu | %13zu | %9.0f | %9.0f |\n", burst->notes,
+                            burst->perSecond ? (std::to_string(burst->perSecond) + "/s").c_str() : "full",
+                            burst->received, static_cast<unsigned long long>(burst->reportedLost),
+                            burst->notes - burst->dumped, burst->refused, burst->medianMicroseconds,
+                            burst->maxMicroseconds);
+            std::fflush(stdout);
+        }
+    }
+    const auto idle = IdleMilliseconds();
+    if (!idle)
+        return 1;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(IdleWindow).count();
+    if (tsv)
+        std::printf("idle\t%lld\t%.3f\n", static_cast<long long>(seconds), *idle);
+    else
+        std::printf("\nIdle input open for %lld s: %.3f ms of processor time\n", static_cast<long long>(seconds), *idle);
+    return complete ? 0 : 1;
 }

@@ -1,7 +1,8 @@
-// Cost of a display tick, idle and with all 128 cells newly hit (including painting the cells
-// it changed), and of the View windows' refresh after everything changed, against one full
-// repaint of the main window. Headless (offscreen platform), with an input open on the fake
-// service, whose health the tick reads as it does on the system's.
+// Cost of a display tick idle, against the reads it cannot do without, and with all 128 cells
+// newly hit (including painting the cells it changed), and of the View windows' refresh after
+// everything changed, against one full repaint of the main window. Headless (offscreen
+// platform), with an input open on the fake service, whose health the tick reads as it does on
+// the system's.
 #include <QCoreApplication>
 #include <QPixmap>
 
@@ -24,6 +25,17 @@ void BM_IdleTick(benchmark::State& state)
         frmMain->Timer1Timer();
 }
 BENCHMARK(BM_IdleTick);
+
+// What an idle tick cannot do without: read the input's health and the tally's flag.
+void BM_IdleTickBaseline(benchmark::State& state)
+{
+    velocityTally.dataChanged = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MidiInHealth());
+        benchmark::DoNotOptimize(velocityTally.dataChanged.load(std::memory_order_relaxed));
+    }
+}
+BENCHMARK(BM_IdleTickBaseline);
 
 void BM_FullTick(benchmark::State& state)
 {
@@ -109,7 +121,7 @@ int main(int argc, char** argv)
         return 1;
     const int result = RunWithRatios(argc, argv,
                                      {{"BM_FullTick", "BM_FullRepaintBaseline"},
-                                      {"BM_IdleTick", "BM_FullRepaintBaseline"},
+                                      {"BM_IdleTick", "BM_IdleTickBaseline"},
                                       {"BM_ViewWindowsRefresh", "BM_FullRepaintBaseline"}});
     CloseMidiIn();
     platform::UseMidiInService(nullptr);
