@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <QPixmap>
 
+#include "FakeMidiInService.h"
 #include "RatioReporter.h"
 #include "capture/KeyTally.h"
 #include "capture/MidiIn.h"
 #include "capture/VelocityTally.h"
-#include "platform/FakeMidiInService.h"
 #include "ui/Application.h"
 #include "ui/Histogram.h"
 #include "ui/Keys.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "TallyInvariants.h"
 #include "capture/KeyTally.h"
 #include "capture/VelocityTally.h"
 
@@ -22,26 +23,11 @@ std::uint32_t expectedKeyHits[128];
 
 void CheckInvariants()
 {
-    std::uint32_t sumOn = 0;
-    for (int v = 0; v < 128; ++v) {
-        Check(velocityTally.velocityHits[v].load() <= MaxHitsPerCounter);
-        if (v > 0)
-            sumOn += velocityTally.velocityHits[v].load();
-    }
-    Check(velocityTally.totalNotesOff.load() == velocityTally.velocityHits[0].load());
-    Check(velocityTally.totalNotesOn.load() == (sumOn < MaxHitsPerCounter ? sumOn : MaxHitsPerCounter));
-    Check(velocityTally.lastNoteOnVelocity.load() <= 127);
-
+    Check(VelocityTallyFault().empty());
     for (int note = 0; note < 128; ++note) {
         const KeyRecord key = ReadKeyRecord(keyTally, note);
         Check(key.hits == expectedKeyHits[note]);
-        if (key.hits == 0) {
-            Check(key.minimum == 0 && key.maximum == 0 && key.sum == 0);
-        } else {
-            // minimum <= mean <= maximum, the mean being sum / hits
-            Check(1 <= key.minimum && key.maximum <= 127);
-            Check(key.minimum * key.hits <= key.sum && key.sum <= key.maximum * key.hits);
-        }
+        Check(KeyRecordFault(key).empty());
     }
 }
 

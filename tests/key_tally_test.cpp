@@ -3,14 +3,10 @@
 #include <vector>
 
 #include "TallyFixture.h"
+#include "TallyMessages.h"
 #include "capture/KeyTally.h"
 
 namespace {
-
-std::uint32_t Message(std::uint32_t status, int key, int velocity)
-{
-    return status | static_cast<std::uint32_t>(key) << 8 | static_cast<std::uint32_t>(velocity) << 16;
-}
 
 // As the capture callback does it.
 void Record(std::uint32_t message)
@@ -45,15 +41,15 @@ using KeyTallyTest = TallyTest;
 TEST_F(KeyTallyTest, TableOfMessages)
 {
     const std::vector<KeyCase> cases = {
-        {"one note", {Message(0x94, 60, 64)}, {{60, {1, 64, 64, 64}}}},
+        {"one note", {ShortMessage(0x94, 60, 64)}, {{60, {1, 64, 64, 64}}}},
         {"all channels of a key together",
-         {Message(0x90, 60, 10), Message(0x9F, 60, 120), Message(0x97, 60, 50)},
+         {ShortMessage(0x90, 60, 10), ShortMessage(0x9F, 60, 120), ShortMessage(0x97, 60, 50)},
          {{60, {3, 10, 120, 180}}}},
-        {"lowest and highest keys and velocities", {Message(0x90, 0, 1), Message(0x90, 127, 127)},
+        {"lowest and highest keys and velocities", {ShortMessage(0x90, 0, 1), ShortMessage(0x90, 127, 127)},
          {{0, {1, 1, 1, 1}}, {127, {1, 127, 127, 127}}}},
-        {"velocity 0 and Note Off are not sounding notes", {Message(0x90, 60, 0), Message(0x80, 61, 100)}, {}},
-        {"other kinds", {Message(0xA0, 60, 64), Message(0xB0, 7, 127), Message(0xE0, 0, 64), 0x000000F8}, {}},
-        {"a velocity byte above 127 counts nowhere", {Message(0x90, 60, 128), Message(0x90, 60, 255)}, {}},
+        {"velocity 0 and Note Off are not sounding notes", {ShortMessage(0x90, 60, 0), ShortMessage(0x80, 61, 100)}, {}},
+        {"other kinds", {ShortMessage(0xA0, 60, 64), ShortMessage(0xB0, 7, 127), ShortMessage(0xE0, 0, 64), 0x000000F8}, {}},
+        {"a velocity byte above 127 counts nowhere", {ShortMessage(0x90, 60, 128), ShortMessage(0x90, 60, 255)}, {}},
         {"bits above the second data byte are ignored", {0xAB403C90}, {{60, {1, 64, 64, 64}}}},
     };
     for (const auto& c : cases) {
@@ -68,8 +64,8 @@ TEST_F(KeyTallyTest, TableOfMessages)
 TEST_F(KeyTallyTest, KeyStopsAtTheCapWithItsRecordUnchanged)
 {
     for (int i = 0; i < 10000; ++i)
-        Record(Message(0x90, 60, 127));
-    Record(Message(0x90, 60, 1));  // would lower the minimum if it were counted
+        Record(ShortMessage(0x90, 60, 127));
+    Record(ShortMessage(0x90, 60, 1));  // would lower the minimum if it were counted
     ExpectKeys({{60, {10000, 127, 127, 1270000}}});
     EXPECT_EQ(velocityTally.velocityHits[1].load(), 1u);  // the velocity tally counts it
 }
@@ -77,10 +73,10 @@ TEST_F(KeyTallyTest, KeyStopsAtTheCapWithItsRecordUnchanged)
 TEST_F(KeyTallyTest, ClearVelocityDataClearsEveryKey)
 {
     for (int note = 0; note < 128; ++note)
-        Record(Message(0x90, note, 1 + note % 127));
+        Record(ShortMessage(0x90, note, 1 + note % 127));
     ClearVelocityData();
     ExpectKeys({});
-    Record(Message(0x90, 60, 30));
+    Record(ShortMessage(0x90, 60, 30));
     ExpectKeys({{60, {1, 30, 30, 30}}});
 }
 
@@ -88,18 +84,18 @@ TEST_F(KeyTallyTest, ClearVelocityDataClearsEveryKey)
 // writes belongs to the old generation and must read as empty.
 TEST_F(KeyTallyTest, ARecordWrittenFromBeforeAClearReadsAsEmpty)
 {
-    Record(Message(0x90, 60, 90));
+    Record(ShortMessage(0x90, 60, 90));
     const std::uint64_t before = keyTally.keys[60].load();
     ClearVelocityData();
     keyTally.keys[60].store(before + 1);  // the racing writer's count of 2
     ExpectKeys({});
-    Record(Message(0x90, 60, 40));
+    Record(ShortMessage(0x90, 60, 40));
     ExpectKeys({{60, {1, 40, 40, 40}}});
 }
 
 TEST_F(KeyTallyTest, GenerationsWrapWithoutStaleRecordsComingBack)
 {
-    Record(Message(0x90, 60, 90));
+    Record(ShortMessage(0x90, 60, 90));
     const std::uint64_t stale = keyTally.keys[60].load();
     for (int clear = 0; clear < (1 << 15); ++clear) {
         ClearVelocityData();

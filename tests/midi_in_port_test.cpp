@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "FakeMidiInService.h"
 #include "TallyFixture.h"
 #include "capture/MidiIn.h"
-#include "platform/FakeMidiInService.h"
 
 namespace {
 

@@ -5,11 +5,10 @@
 #include <thread>
 
 #include "TallyFixture.h"
+#include "TallyMessages.h"
 #include "capture/KeyTally.h"
 
 namespace {
-
-std::uint32_t NoteOn(int velocity) { return 0x003C90u | static_cast<std::uint32_t>(velocity) << 16; }
 
 // What the display does each tick: clear the flag, then read the counters.
 bool Poll(std::uint32_t& notesSeen)

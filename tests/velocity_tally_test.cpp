@@ -4,20 +4,10 @@
 #include <vector>
 
 #include "TallyFixture.h"
+#include "TallyInvariants.h"
+#include "TallyMessages.h"
 
 namespace {
-
-std::uint32_t NoteOn(int channel, int key, int velocity)
-{
-    return 0x90u | static_cast<std::uint32_t>(channel) | static_cast<std::uint32_t>(key) << 8
-         | static_cast<std::uint32_t>(velocity) << 16;
-}
-
-std::uint32_t NoteOff(int channel, int key, int velocity)
-{
-    return 0x80u | static_cast<std::uint32_t>(channel) | static_cast<std::uint32_t>(key) << 8
-         | static_cast<std::uint32_t>(velocity) << 16;
-}
 
 struct Expected {
     std::vector<std::pair<int, std::uint32_t>> hits;  // every other counter is 0
@@ -142,15 +132,7 @@ TEST_F(MessagesTest, RandomMessagesKeepTheInvariants)
                 message = (message & 0xFF7FFF0F) | (shape(random) < 2 ? 0x90 : 0x80);
             RecordShortMessage(message);
         }
-        std::uint32_t sumOn = 0;
-        for (int v = 0; v < 128; ++v) {
-            ASSERT_LE(velocityTally.velocityHits[v].load(), MaxHitsPerCounter);
-            if (v > 0)
-                sumOn += velocityTally.velocityHits[v].load();
-        }
-        ASSERT_EQ(velocityTally.totalNotesOff.load(), velocityTally.velocityHits[0].load());
-        ASSERT_EQ(velocityTally.totalNotesOn.load(), std::min(sumOn, MaxHitsPerCounter));
-        ASSERT_LE(velocityTally.lastNoteOnVelocity.load(), 127u);
+        ASSERT_EQ(VelocityTallyFault(), "");
     }
     EXPECT_EQ(velocityTally.totalNotesOn.load(), MaxHitsPerCounter);
 }

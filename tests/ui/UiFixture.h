@@ -19,8 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include "FakeMidiInService.h"
 #include "capture/MidiIn.h"
-#include "platform/FakeMidiInService.h"
 #include "ui/Application.h"
 #include "ui/Data.h"
 #include "ui/Interface.h"

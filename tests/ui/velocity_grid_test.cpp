@@ -7,13 +7,11 @@
 #include <set>
 #include <thread>
 
+#include "TallyMessages.h"
 #include "UiFixture.h"
 #include "ui/VelocityCell.h"
 
 namespace {
-
-std::uint32_t NoteOn(int velocity) { return 0x003C90u | static_cast<std::uint32_t>(velocity) << 16; }
-constexpr std::uint32_t NoteOff = 0x00403C80;
 
 QString Name(int velocity) { return QStringLiteral("V%1").arg(velocity, 2, 16, QLatin1Char('0')).toUpper(); }
 
@@ -123,7 +121,7 @@ private slots:
     void noteOffsOfBothKindsBlackenTheOffCell_data()
     {
         QTest::addColumn<quint32>("message");
-        QTest::newRow("Note Off") << quint32(NoteOff);
+        QTest::newRow("Note Off") << quint32(NoteOff(64));
         QTest::newRow("Note On, velocity 0") << quint32(NoteOn(0));
     }
     void noteOffsOfBothKindsBlackenTheOffCell()
@@ -156,7 +154,7 @@ private slots:
         PlayAndTick({NoteOn(90)});
         MenuItem("mnuClearData")->trigger();
         QCOMPARE(Gauge1()->value(), 0);
-        PlayAndTick({NoteOff});
+        PlayAndTick({NoteOff(64)});
         QCOMPARE(Gauge1()->value(), 90);
         QCOMPARE(BlackCells(), std::set<int>{0});
     }
@@ -181,7 +179,7 @@ private slots:
     {
         QFETCH(QByteArray, command);
         PlayAndTick({NoteOn(20)});
-        Play({NoteOn(66), NoteOff});
+        Play({NoteOn(66), NoteOff(64)});
         QVERIFY(velocityTally.dataChanged.load());
 
         MenuItem(command.constData())->trigger();

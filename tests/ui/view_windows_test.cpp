@@ -7,6 +7,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
+#include "TallyMessages.h"
 #include "UiFixture.h"
 #include "capture/KeyTally.h"
 #include "results/CsvExport.h"
@@ -15,13 +16,6 @@
 #include "ui/SaveFile.h"
 
 namespace {
-
-std::uint32_t NoteOn(int channel, int key, int velocity)
-{
-    return 0x90u | static_cast<std::uint32_t>(channel) | static_cast<std::uint32_t>(key) << 8
-         | static_cast<std::uint32_t>(velocity) << 16;
-}
-constexpr std::uint32_t NoteOff = 0x00403C80;
 
 std::array<KeyRecord, 128> KeyRecords()
 {
@@ -100,7 +94,7 @@ private slots:
         QCOMPARE(histogram->StatisticText("valMean"), QStringLiteral("-"));
 
         OpenInput(0);
-        Play({NoteOn(0, 60, 10), NoteOn(3, 61, 20), NoteOn(9, 62, 30), NoteOn(15, 63, 40), NoteOff, NoteOn(0, 60, 0)});
+        Play({NoteOn(0, 60, 10), NoteOn(3, 61, 20), NoteOn(9, 62, 30), NoteOn(15, 63, 40), NoteOff(64), NoteOn(0, 60, 0)});
         QTRY_COMPARE(histogram->Chart1().Counts(), ReadVelocityCounts(velocityTally));
         const QList<QPointF> tops = histogram->Chart1().Tops().points();
         QCOMPARE(tops.size(), 254);
@@ -144,7 +138,7 @@ private slots:
         rows.clear();
 
         Tick();  // nothing new
-        RecordShortMessage(NoteOff);
+        RecordShortMessage(NoteOff(64));
         Tick();  // a note-off: no bar and no key changes
         QCOMPARE(bars.count(), 0);
         QCOMPARE(rows.count(), 0);
@@ -255,7 +249,7 @@ private slots:
     void exportCsvWritesBothTables()
     {
         OpenInput(0);
-        Play({NoteOn(0, 60, 30), NoteOn(0, 60, 90), NoteOff});
+        Play({NoteOn(0, 60, 30), NoteOn(0, 60, 90), NoteOff(64)});
         const QString path = QDir::temp().filePath(QStringLiteral("quorvath-view-%1.csv").arg(QCoreApplication::applicationPid()));
         SaveFileAnswer answer(path);
         MenuItem("mnuExportCsv")->trigger();

@@ -1,4 +1,4 @@
-#include "platform/FakeMidiInService.h"
+#include "FakeMidiInService.h"
 
 #include <cstring>
 
