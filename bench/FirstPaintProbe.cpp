@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into the program and into the bare main window that the performance report compares it
 // with. Prints "painted" on standard output once the first main window has painted, and then quits
 // when QUORVATH_PROBE is "startup"; otherwise the program runs on as usual.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into the program for the performance report: when QUORVATH_PROBE is "open", chooses
 // "Select/Open MIDI IN" once the event loop runs, takes the dialog's first entry with OK, and
 // prints "opened" and the status panel's input label. Nothing of it runs after that.

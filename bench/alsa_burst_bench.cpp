@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bursts of notes into the ALSA sequencer back end, with aseqdump listening to the same port in
 // the same run as the baseline: how many each lost, how long a note took from its sending to its
 // count, and the processor time an idle open input takes. Needs a real sequencer (run it under

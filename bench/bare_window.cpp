@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline of the program's start-up in the performance report: a bare Qt main window of the
 // size of the program's, started the same way. With --label it shows one line of text, which
 // is what it takes to load the fonts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of counting one MIDI message, in the velocity tally alone and in both tallies as the
 // capture callback does, against the least work that classifies the same stream.
 #include <cstdint>

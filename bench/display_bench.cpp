@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of a display tick idle, against the reads it cannot do without, and with all 128 cells
 // newly hit (including painting the cells it changed), and of the View windows' refresh after
 // everything changed, against one full repaint of the main window. Headless (offscreen

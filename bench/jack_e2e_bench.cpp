@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end through JACK: the test instrument plays bursts of notes into the port on a JACK
 // server of our own (dummy driver, 48 kHz, 256-frame periods), with jack_midi_dump listening
 // to the same instrument as a peer. Prints, per case, what was sent, counted and lost, what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cheapest JACK client that listens to MIDI: one MIDI input port and a process callback that
 // does nothing, for the program's idle CPU to be measured against on the same server. Registers
 // as the client named by its argument, prints "ready" once active, and runs until it is stopped.

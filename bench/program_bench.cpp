@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program against baselines measured in the same run, for the performance report.
 //
 // Start-up: from fork to the first painted main window, and peak resident memory, of the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of building the report of a full tally, against writing 139 ready-made lines of the same length.
 #include <cstdio>
 #include <string>

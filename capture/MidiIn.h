@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The MidiIn module: the velocity tally and the one MIDI input port that feeds it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each library sees the headers of what it links and nothing else: its public headers are linked,
 # under their module folder, into an include directory of its own in the build tree, and only that
 # directory is on the include path. An include of another module's header then fails to build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any input label, with any tally, appears verbatim in its place in the report, and nothing
 // else in the report depends on it. Input: a count byte (hits to set), then pairs of bytes
 // (velocity, count), then the label.

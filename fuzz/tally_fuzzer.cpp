@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any sequence of 32-bit short messages and clears keeps the velocity and key tallies consistent
 // and in bounds.
 // Input: records of five bytes, an operation byte (0xFF: clear, anything else: record) and a

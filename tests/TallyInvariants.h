@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What holds of the tallies after any messages and clears: empty when it holds, else what is

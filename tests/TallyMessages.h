@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Short messages as the MIDI input thread receives them, packed into a word: status in the low

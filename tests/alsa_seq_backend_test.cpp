@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ALSA sequencer back end on a real kernel sequencer: Midi Through, a virtual MIDI card whose
 // raw side plays a hardware keyboard, and sender clients of the test's own. They fail where there is
 // no /dev/snd/seq (scripts/alsa-vm runs them in a machine that has one).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel sequencer that scripts/alsa-vm gives the tests labelled "alsa": its "Midi Through"
 // client, a virtual MIDI card whose raw side plays a keyboard, and notes routed exactly.
 #include <alsa/asoundlib.h>

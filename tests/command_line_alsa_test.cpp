@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line on the kernel's ALSA sequencer: the list of inputs and the velocity
 // test without windows, played by sender clients of the test's own. The sequencer is the one
 // scripts/alsa-vm starts: Midi Through at 14:0 and a virtual card's four ports at 16:0 to 19:0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line on a real JACK server: the list of inputs and the velocity test
 // without windows, played by the test instrument.
 #include <gtest/gtest.h>

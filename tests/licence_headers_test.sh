@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every source file says its licence in its first lines: SPDX-License-Identifier.
 set -eu
 cd "$1"

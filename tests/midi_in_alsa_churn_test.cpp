@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device churn on the kernel's ALSA sequencer: cycles of scan, open, notes and close while sender
 // clients come and go. Every cycle opens exactly the chosen sender, whose port alone our input
 // reads from, and counts exactly its notes while another sender plays beside it; a chosen sender

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port on the kernel's ALSA sequencer, through the capture module as the program uses it:
 // Midi Through, a virtual MIDI card whose raw side plays a hardware keyboard, sender clients of
 // the test's own and the test instrument.

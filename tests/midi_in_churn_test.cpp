@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device churn on a JACK server of the test's own: cycles of scan, open, notes and close while
 // test instruments come and go. Every cycle opens exactly the chosen instrument and counts exactly
 // its notes, while another instrument plays beside it; a chosen instrument that quits between

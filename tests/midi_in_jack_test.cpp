@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port on a real MIDI service: a JACK server of the test's own, with instruments played by
 // the test instrument program.
 #include <sys/wait.h>

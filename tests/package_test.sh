@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build tree, installs it into a scratch root with a package
 # database of its own, and checks what it installed: the files in their places, valid desktop
 # entry and metadata, the dependencies, and a program that starts and ends cleanly on SIGTERM.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on a JACK server that stops answering (SIGSTOP) under its open input: asked
 // to end, as SIGTERM or a logout asks (the same close of every window as its Exit command), it
 // ends within the bound of its close, also while its MIDI worker is still stuck

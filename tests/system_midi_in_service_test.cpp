@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's input service over back ends of the test's own: the order of the list, the choice
 // of back end, delivery, and a back end that stops answering.
 #include <gtest/gtest.h>

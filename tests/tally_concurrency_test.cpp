@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One thread records notes as the MIDI input thread does; another polls and clears dataChanged
 // as the display does. Run under ThreadSanitizer too.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvath-instrument: a MIDI output port on JACK or ALSA that plays a pattern of notes and
 // reports what it sent. The tests, the benchmark and demonstrations play into the program with it.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology learns of the windows, and that they work from the keyboard alone.
 #include <QAccessible>
 #include <QAccessibleValueInterface>

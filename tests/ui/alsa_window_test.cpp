@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows on the system's MIDI service over the kernel's ALSA sequencer: the dialog's list of
 // the sequencer's ports, notes from a sender on the grid, and status panel 1 telling of an
 // overrun and of a device that has gone and come back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows at any scale factor (run with QT_SCALE_FACTOR 1 and 2): their designed sizes in
 // device-independent pixels, drawn at the screen's density, with no caption cut off.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows on the system's MIDI service, with a JACK server of the test's own: ports with
 // hostile names, and a server that goes away under an open port and comes back.
 #include <QTemporaryDir>

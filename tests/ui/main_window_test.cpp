@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands and states, driven as a user drives them, on the fake MIDI service.
 #include <QMenu>
 #include <QStatusBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results window: what "View/Save Data..." shows, and what the user copies out of it.
 #include <QClipboard>
 #include <QMenu>

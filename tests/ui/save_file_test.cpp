@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the report from the results window, and what a failed save does: a message box that
 // says why, and an earlier file left as it was.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input selection dialog: what each show lists, and what OK, Cancel, Enter and Esc do.
 #include <QLineEdit>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A soak of the whole program, headless, on a JACK server of the test's own: two test
 // instruments take turns, one at the 1,042 messages per second of a MIDI cable (notes among
 // controllers, system exclusive and clock), one in bursts of notes as fast as JACK carries them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The velocity grid and gauge: how notes played into an open input reach them at the next tick.
 #include <QRadioButton>
 #include <atomic>

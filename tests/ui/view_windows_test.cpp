@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The View menu: the velocity histogram and key velocities windows as they follow the tallies,
 // what assistive technology learns of their bars and keys, and the CSV export.
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves what the X display shows as a PNG: grab-screen FILE.png
 #include <QGuiApplication>
 #include <QPixmap>
