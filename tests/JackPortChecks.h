@@ -8,7 +8,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,12 +17,24 @@
 
 // Full names of the MIDI input ports that the system's service has open: its client's name is
 // "Oxtarel Quorvath", or what libjack made of it when another client held that name.
+inline bool IsOurInput(const std::string& name)
+{
+    const std::string client = "Oxtarel Quorvath", port = ":input";
+    if (name.size() < client.size() + port.size() || name.compare(0, client.size(), client) != 0
+        || name.compare(name.size() - port.size(), port.size(), port) != 0)
+        return false;
+    // libjack's suffix when another client held the name: "-" and a number.
+    const std::string suffix = name.substr(client.size(), name.size() - client.size() - port.size());
+    return suffix.empty()
+           || (suffix.size() > 1 && suffix[0] == '-'
+               && std::all_of(suffix.begin() + 1, suffix.end(), [](char c) { return c >= '0' && c <= '9'; }));
+}
+
 inline std::vector<std::string> OurInputs(const platform::JackGraph& graph)
 {
-    static const std::regex ours("Oxtarel Quorvath(-[0-9]+)?:input");
     std::vector<std::string> inputs;
     for (std::string& name : graph.MidiDestinations())
-        if (std::regex_match(name, ours))
+        if (IsOurInput(name))
             inputs.push_back(std::move(name));
     return inputs;
 }
