@@ -26,8 +26,9 @@ HistogramChart::HistogramChart(QWidget* parent) : QChartView(parent)
     chart->setMargins(QMargins(2, 2, 2, 2));
     chart->setBackgroundRoundness(0);
 
-    tops = new QLineSeries;
-    bottoms = new QLineSeries;
+    // The area series draws its outlines but does not own them.
+    tops = new QLineSeries(this);
+    bottoms = new QLineSeries(this);
     auto* area = new QAreaSeries(tops, bottoms);
     area->setColor(QColor(0, 120, 200));
     area->setBorderColor(QColor(0, 80, 150));
@@ -57,6 +58,9 @@ HistogramChart::HistogramChart(QWidget* parent) : QChartView(parent)
     FitCountAxis();
     setChart(chart);
 }
+
+// The chart owns the count axis it shows; the other one is ours.
+HistogramChart::~HistogramChart() { delete (logarithmic ? static_cast<QAbstractAxis*>(linearAxis) : logAxis); }
 
 double HistogramChart::BarValue(std::uint32_t hits) const { return logarithmic && hits == 0 ? LogAxisFloor : hits; }
 

@@ -15,6 +15,7 @@ class HistogramChart : public QChartView, public AccessibleItems {
     Q_OBJECT
 public:
     explicit HistogramChart(QWidget* parent = nullptr);
+    ~HistogramChart() override;
 
     // Shows these counts (index 0, the note-offs, is not drawn); changes the bars only if the
     // counts differ from those shown.
