@@ -56,7 +56,10 @@ HistogramChart::HistogramChart(QWidget* parent) : QChartView(parent)
     chart->addAxis(linearAxis, Qt::AlignLeft);
     area->attachAxis(linearAxis);
     FitCountAxis();
+    // The view made a chart of its own, which it lets go of rather than frees.
+    QChart* made = this->chart();
     setChart(chart);
+    delete made;
 }
 
 // The chart owns the count axis it shows; the other one is ours.
