@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Appearance.h"
 
+#include <QShowEvent>
 #include <QWidget>
 
 // Liberation Sans comes close to the widths the windows were laid out for; the others are
@@ -29,4 +30,14 @@ void WidenToFitText(QWidget* control)
     const int needed = control->sizeHint().width();
     if (needed > control->width())
         control->resize(needed, control->height());
+}
+
+void CentreOverParentAtFirstShow(QWidget* window, const QShowEvent* event, bool& shownBefore)
+{
+    if (shownBefore || event->spontaneous())
+        return;
+    shownBefore = true;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(window->parentWidget()->frameGeometry().center());
+    window->move(frame.topLeft());
 }

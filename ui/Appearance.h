@@ -3,12 +3,17 @@
 
 #include <QFont>
 
+class QShowEvent;
 class QWidget;
 
 // The faces of the windows: a proportional sans-serif face for windows and cells and a
 // fixed-pitch face for the report, at heights in pixels (scaled with the screen).
 QFont SansFont(int pixelHeight);
 QFont FixedFont(int pixelHeight);
+
+// Centres a secondary window over its parent the first time it is shown, and leaves it where the
+// user put it after that; call from its showEvent.
+void CentreOverParentAtFirstShow(QWidget* window, const QShowEvent* event, bool& shownBefore);
 
 // Widens a control whose text would be clipped at its designed width in the face in use;
 // its place stays as designed.

@@ -24,11 +24,5 @@ ReportMemo& TfrmData::Memo1() { return *ui.Memo1; }
 void TfrmData::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Centred over the main window the first time, and where the user left it after that.
-    if (!shownBefore && !event->spontaneous()) {
-        shownBefore = true;
-        QRect frame = frameGeometry();
-        frame.moveCenter(parentWidget()->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOverParentAtFirstShow(this, event, shownBefore);
 }

@@ -50,11 +50,5 @@ void TfrmHistogram::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    // Centred over the main window the first time, and where the user left it after that.
-    if (!shownBefore && !event->spontaneous()) {
-        shownBefore = true;
-        QRect frame = frameGeometry();
-        frame.moveCenter(parentWidget()->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOverParentAtFirstShow(this, event, shownBefore);
 }

@@ -34,11 +34,5 @@ void TfrmKeys::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    // Centred over the main window the first time, and where the user left it after that.
-    if (!shownBefore && !event->spontaneous()) {
-        shownBefore = true;
-        QRect frame = frameGeometry();
-        frame.moveCenter(parentWidget()->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOverParentAtFirstShow(this, event, shownBefore);
 }
