@@ -17,6 +17,7 @@
 
 #include "AlsaSender.h"
 #include "ChildProcess.h"
+#include "ProgramRuns.h"
 #include "TallyChecks.h"
 #include "TestInstrument.h"
 #include "capture/VelocityTally.h"
@@ -41,41 +42,6 @@ protected:
         EXPECT_TRUE(sender->Ready()) << client;
         return sender;
     }
-
-    // Runs the program with these arguments until it ends by itself; its exit code and everything
-    // it wrote on its standard output and error.
-    static std::pair<int, std::string> Run(const std::vector<std::string>& arguments)
-    {
-        ChildProcess program(Command(arguments), ChildProcess::Errors::WithOutput);
-        const std::string output = program.ReadAll(30s);
-        const auto status = program.Wait(5s);
-        EXPECT_TRUE(status && WIFEXITED(*status)) << "the program did not end by itself";
-        return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, output};
-    }
-
-    static std::vector<std::string> Command(const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> argv{QUORVATH_PROGRAM};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return argv;
-    }
-
-    // The report the program must write for these counts.
-    static std::string ExpectedReport(const Sent& sent, const std::string& device)
-    {
-        static VelocityTally tally;
-        for (int v = 0; v < 128; ++v)
-            tally.velocityHits[v] = static_cast<std::uint32_t>(sent.hits[v]);
-        tally.totalNotesOn = static_cast<std::uint32_t>(sent.on);
-        tally.totalNotesOff = static_cast<std::uint32_t>(sent.off);
-        return BuildResultsReport(tally, "MIDI In: " + device);
-    }
-
-    static std::string ReadFile(const std::filesystem::path& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
 };
 
 // Full names, one a line, in the order the selection dialog lists the inputs: hardware first
@@ -86,7 +52,7 @@ TEST_F(CommandLineAlsaTest, ListsEveryInputByItsFullNameInTheDialogsOrder)
     auto wordy = Sender("a name longer than thirty-one bytes, cut in the dialog", {"out", "second out"});
     auto accented = Sender("Cl\xC3\xA9 de sol");
     auto late = Sender("Late Keyboard", {"keys"}, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE);
-    const auto [code, output] = Run({"--list"});
+    const auto [code, output] = RunProgram({"--list"}, ChildProcess::Errors::WithOutput);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(output, "Virtual Raw MIDI 0-0:VirMIDI 0-0 16:0\n"
                       "Virtual Raw MIDI 0-1:VirMIDI 0-1 17:0\n"
@@ -114,7 +80,7 @@ TEST_P(HeadlessAlsaTest, WritesTheReportOfWhatWasPlayed)
         arguments.push_back("--output");
         arguments.push_back(report.string());
     }
-    ChildProcess program(Command(arguments), ChildProcess::Errors::WithOutput);
+    ChildProcess program(ProgramCommand(arguments), ChildProcess::Errors::WithOutput);
 
     // The program reads from the port once its input opens, and counts from the moment, just
     // after, when the open has returned and input has started; the four seconds run from then.
@@ -169,7 +135,7 @@ TEST_F(CommandLineAlsaTest, HeadlessTestOfAPortGoneFailsAndWritesNoReport)
     ASSERT_NE(keys->Identity(), gone);
     const std::filesystem::path report = testing::TempDir() + "alsa-no-report.txt";
     std::filesystem::remove(report);
-    const auto [code, output] = Run({"--headless", "--device", gone, "--seconds", "1", "--output", report.string()});
+    const auto [code, output] = RunProgram({"--headless", "--device", gone, "--seconds", "1", "--output", report.string()}, ChildProcess::Errors::WithOutput);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(output, "oxtarel-quorvath: no MIDI input named '" + gone + "'\n");
     EXPECT_FALSE(std::filesystem::exists(report));

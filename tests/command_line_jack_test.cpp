@@ -19,6 +19,7 @@
 #include "ChildProcess.h"
 #include "JackServer.h"
 #include "JackSource.h"
+#include "ProgramRuns.h"
 #include "TestInstrument.h"
 #include "capture/VelocityTally.h"
 #include "platform/JackGraph.h"
@@ -32,35 +33,6 @@ class CommandLineJackTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output(); }
 
-    // Runs the program with these arguments until it ends by itself; its exit code and output.
-    static std::pair<int, std::string> Run(const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> argv{QUORVATH_PROGRAM};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        ChildProcess program(argv);
-        const std::string output = program.ReadAll(20s);
-        const auto status = program.Wait(5s);
-        EXPECT_TRUE(status && WIFEXITED(*status)) << "the program did not end by itself";
-        return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, output};
-    }
-
-    // The report the program must write for what the instrument sent.
-    static std::string ExpectedReport(const Sent& sent, const std::string& device)
-    {
-        static VelocityTally tally;
-        for (int v = 0; v < 128; ++v)
-            tally.velocityHits[v] = static_cast<std::uint32_t>(sent.hits[v]);
-        tally.totalNotesOn = static_cast<std::uint32_t>(sent.on);
-        tally.totalNotesOff = static_cast<std::uint32_t>(sent.off);
-        return BuildResultsReport(tally, "MIDI In: " + device);
-    }
-
-    static std::string ReadFile(const std::filesystem::path& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
-
     JackServer server{QUORVATH_JACK_SERVER};
 };
 
@@ -71,7 +43,7 @@ TEST_F(CommandLineJackTest, ListsEveryInputByItsFullName)
         instruments.push_back(std::make_unique<TestInstrument>(name, std::vector<std::string>{}));
         ASSERT_TRUE(instruments.back()->Ready());
     }
-    const auto [code, output] = Run({"--list"});
+    const auto [code, output] = RunProgram({"--list"});
     EXPECT_EQ(code, 0);
     EXPECT_EQ(output, "keys:out\npads:out\na name longer than thirty-one bytes, cut in the dialog:out\n");
 }
@@ -147,7 +119,7 @@ TEST_F(CommandLineJackTest, HeadlessTestForAFixedTimeWritesToStandardOutput)
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
     const auto started = std::chrono::steady_clock::now();
-    const auto [code, output] = Run({"--headless", "--device", "keys:out", "--seconds", "1"});
+    const auto [code, output] = RunProgram({"--headless", "--device", "keys:out", "--seconds", "1"});
     EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(output, ExpectedReport(Sent{}, "keys:out"));
@@ -159,7 +131,7 @@ TEST_F(CommandLineJackTest, HeadlessTestOfNoSuchInputFailsAndWritesNothing)
     ASSERT_TRUE(keys.Ready());
     const std::filesystem::path report = testing::TempDir() + "no-report.txt";
     std::filesystem::remove(report);
-    const auto [code, output] = Run({"--headless", "--device", "keys:ou", "--seconds", "1", "--output", report.string()});
+    const auto [code, output] = RunProgram({"--headless", "--device", "keys:ou", "--seconds", "1", "--output", report.string()});
     EXPECT_EQ(code, 1);
     EXPECT_EQ(output, "");
     EXPECT_FALSE(std::filesystem::exists(report));

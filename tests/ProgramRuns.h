@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The program run from its command line by a test (QUORVATH_PROGRAM names it), and what its
+// report must hold for what a test played.
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "TestInstrument.h"
+#include "capture/VelocityTally.h"
+#include "results/ResultsReport.h"
+
+// The program's command with these arguments.
+inline std::vector<std::string> ProgramCommand(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{QUORVATH_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
+// Runs the program with these arguments until it ends by itself: its exit code (-1 when it did
+// not end) and what it wrote on its standard output (and error, when asked).
+inline std::pair<int, std::string> RunProgram(const std::vector<std::string>& arguments,
+                                              ChildProcess::Errors errors = ChildProcess::Errors::Discard)
+{
+    using namespace std::chrono_literals;
+    ChildProcess program(ProgramCommand(arguments), errors);
+    const std::string output = program.ReadAll(30s);
+    const auto status = program.Wait(5s);
+    EXPECT_TRUE(status && WIFEXITED(*status)) << "the program did not end by itself";
+    return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, output};
+}
+
+// The report the program must write for these counts, from the input of this full name.
+inline std::string ExpectedReport(const Sent& sent, const std::string& device)
+{
+    static VelocityTally tally;
+    for (int v = 0; v < 128; ++v)
+        tally.velocityHits[v] = static_cast<std::uint32_t>(sent.hits[v]);
+    tally.totalNotesOn = static_cast<std::uint32_t>(sent.on);
+    tally.totalNotesOff = static_cast<std::uint32_t>(sent.off);
+    return BuildResultsReport(tally, "MIDI In: " + device);
+}
+
+// A file's bytes; empty when there is none.
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
