@@ -18,6 +18,7 @@
 #include "AlsaTallyTest.h"
 #include "ProcessResources.h"
 #include "TallyChecks.h"
+#include "TestSize.h"
 #include "capture/MidiIn.h"
 
 namespace {
@@ -32,11 +33,7 @@ constexpr const char* CardHead = "Virtual Raw MIDI 0-";
 constexpr std::uint64_t HeapSlack = 256 * 1024;
 constexpr std::uint64_t ResidentSlack = 4 * 1024 * 1024;
 
-int Cycles()
-{
-    const char* text = std::getenv("QUORVATH_CHURN_CYCLES");
-    return text != nullptr ? std::atoi(text) : 500;
-}
+int Cycles() { return SizeFromEnvironment("QUORVATH_CHURN_CYCLES", 500); }
 
 // The senders that play now, oldest first.
 class Band {

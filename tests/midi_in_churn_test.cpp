@@ -20,6 +20,7 @@
 #include "ProcessResources.h"
 #include "TallyFixture.h"
 #include "TestInstrument.h"
+#include "TestSize.h"
 #include "capture/MidiIn.h"
 #include "platform/JackGraph.h"
 
@@ -33,11 +34,7 @@ constexpr std::size_t Instruments = 3;
 constexpr std::uint64_t HeapSlack = 256 * 1024;
 constexpr std::uint64_t ResidentSlack = 4 * 1024 * 1024;
 
-int Cycles()
-{
-    const char* text = std::getenv("QUORVATH_CHURN_CYCLES");
-    return text != nullptr ? std::atoi(text) : 1000;
-}
+int Cycles() { return SizeFromEnvironment("QUORVATH_CHURN_CYCLES", 1000); }
 
 // The instruments that play now, oldest first.
 class Band {

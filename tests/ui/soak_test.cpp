@@ -18,6 +18,7 @@
 #include "JackServer.h"
 #include "ProcessResources.h"
 #include "TestInstrument.h"
+#include "TestSize.h"
 #include "UiFixture.h"
 #include "ui/VelocityCell.h"
 
@@ -31,11 +32,7 @@ constexpr int RoundsPerClear = 8;  // enough bursts in between to reach the cap 
 constexpr std::uint64_t HeapSlack = 1024 * 1024;
 constexpr std::uint64_t ResidentSlack = 8 * 1024 * 1024;
 
-int SoakSeconds()
-{
-    const char* text = std::getenv("QUORVATH_SOAK_SECONDS");
-    return text != nullptr ? std::atoi(text) : 30;
-}
+int SoakSeconds() { return SizeFromEnvironment("QUORVATH_SOAK_SECONDS", 30); }
 
 // What the tally must hold after notes sent since the last clear: every counter and total stops
 // at the cap, and a note on a full counter leaves the totals alone.
