@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,16 +18,32 @@ namespace {
 
 const QString ApplicationTitle = QStringLiteral("Oxtarel Quorvath");
 
-// Written by the signal handler, read by the event loop.
+// Written by the signal handler, read by the event loop. Open for the rest of the process once
+// made: a signal that comes before the loop runs or after it ends finds it there.
 int signalPipe[2] = {-1, -1};
+bool stopRequested = false;
 
 void OnSignal(int)
 {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 }  // namespace
+
+void CatchStopSignals()
+{
+    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -39,38 +56,31 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         icon.addFile(QStringLiteral(":/icons/oxtarel-quorvath-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
 
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    CatchStopSignals();
+    if (signalPipe[0] >= 0) {
         signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
         connect(signalNotifier, &QSocketNotifier::activated, this, &Application::CloseOnSignal);
-        struct sigaction action {};
-        action.sa_handler = OnSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (int signal : {SIGINT, SIGTERM, SIGHUP})
-            sigaction(signal, &action, nullptr);
     }
     // A logout ends the session through the application, not through the windows.
     connect(this, &QGuiApplication::commitDataRequest, this, [] { closeAllWindows(); });
 }
 
-Application::~Application()
-{
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, SIG_DFL);
-    delete signalNotifier;
-    for (int& end : signalPipe) {
-        if (end >= 0)
-            ::close(end);
-        end = -1;
-    }
-}
+// The signals stay caught: one that comes while the program ends is written to the pipe and
+// goes unread, and the program ends as it was going to.
+Application::~Application() { delete signalNotifier; }
+
+bool Application::StopRequested() { return stopRequested; }
 
 void Application::CloseOnSignal()
 {
     char bytes[16];
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
+    stopRequested = true;
     closeAllWindows();
+    // Ends the main loop even if a window refused to close. Before the main loop runs, as
+    // under a box shown at start-up, this does nothing: StopRequested keeps the loop from starting.
+    quit();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -5,6 +5,7 @@
 #include "capture/MidiIn.h"
 #include "cli/CommandLine.h"
 #include "cli/HeadlessTest.h"
+#include "cli/QtMessages.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
 
@@ -20,13 +21,15 @@ QStringList Arguments(int argc, char** argv)
 
 int RunWindows(int argc, char** argv, const QString& device)
 {
+    CatchStopSignals();
     Application application(argc, argv);
     try {
         CreateForms();
         frmMain->show();
         if (!device.isEmpty())
             frmMain->OpenInputNamed(device.toStdString());
-        application.exec();
+        if (!Application::StopRequested())
+            application.exec();
     } catch (...) {
         Application::ShowException(std::current_exception());
     }
@@ -41,6 +44,7 @@ int RunWindows(int argc, char** argv, const QString& device)
 
 int main(int argc, char** argv)
 {
+    InstallQtMessageHandler();
     // Help, the list and the headless test need no display: they never make an application object.
     const CommandLine command = ParseCommandLine(Arguments(argc, argv));
     switch (command.mode) {
