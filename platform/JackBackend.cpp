@@ -123,8 +123,8 @@ int JackInput::Process(jack_nframes_t frames, void* input)
         ForEachShortMessage(event.buffer, event.size,
                             [self](std::uint32_t packed) { self->sink_.deliver(self->sink_.context, packed); });
     }
-    if (const std::uint32_t lost = jack_midi_get_lost_event_count(buffer); lost != 0)
-        self->health_.lostMessages.fetch_add(lost, std::memory_order_relaxed);
+    // libjack's count of lost events is of the sender's writes that did not fit, events that
+    // never reached the port: it tells nothing of what we lost, and JACK has no figure for that.
     return 0;
 }
 

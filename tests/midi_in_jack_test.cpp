@@ -301,6 +301,29 @@ TEST_F(JackPortTest, InputConnectsAgainWhenItsSourceComesBack)
     EXPECT_EQ(TallyHits(), expected);
 }
 
+// A sender whose events do not all fit in one period's buffer sends the rest in the next periods
+// and loses nothing. JACK counts its refused writes on the port it reads from, but that is no
+// loss of ours: every note is counted and nothing is reported lost.
+TEST_F(JackPortTest, ASenderThatRetriesWhatDidNotFitIsCountedExactlyAndLosesNothing)
+{
+    JackSource source("burst", "out");
+    ASSERT_TRUE(source.Ready());
+    ASSERT_EQ(OpenPort("burst:out"), 0);
+    std::vector<std::vector<std::uint8_t>> events;
+    Hits expected{};
+    for (int i = 0; i < 8000; ++i) {
+        const auto velocity = static_cast<std::uint8_t>(1 + i % 127);
+        events.push_back({0x90, 60, velocity});
+        ++expected[velocity];
+    }
+    const int refused = source.SendEventsRetrying(events);
+    ASSERT_GT(refused, 0) << "all fitted in one period: nothing was retried";
+    EXPECT_TRUE(WaitForNotes(events.size()));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(TallyHits(), expected);
+    EXPECT_EQ(MidiInHealth().lostMessages, 0u);
+}
+
 // Another client holding the names our input would take (the program's name, and that name with
 // our process id) does not keep the input from opening, nor gets its notes.
 TEST_F(JackPortTest, ClientsHoldingOurNamesDoNotBlockTheOpen)
