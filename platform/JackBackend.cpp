@@ -80,7 +80,7 @@ MidiResult JackInput::Open(const std::string& source, MessageSink sink,
     if (opened->client_ == nullptr)
         return MidiNotAvailable;
     jack_on_shutdown(opened->client_, ServerGone, opened.get());
-    if (jack_port_by_name(opened->client_, source.c_str()) == nullptr)
+    if (PortNamed(opened->client_, source) == nullptr)
         return MidiBadDevice;
     opened->port_ =
         jack_port_register(opened->client_, InputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
@@ -157,7 +157,9 @@ void JackInput::Watch()
         portsChanged_ = false;
         lock.unlock();
         if (!Lost()) {
-            const bool present = jack_port_by_name(client_, source_.c_str()) != nullptr;
+            // Connecting goes by name, and JACK finds a port by its aliases too: only when the
+            // name leads to the port that really has it.
+            const bool present = PortNamed(client_, source_) != nullptr;
             const bool connected = present && (jack_port_connected_to(port_, source_.c_str()) != 0 || Connect());
             health_.sourceGone.store(!connected, std::memory_order_relaxed);
         }

@@ -16,7 +16,8 @@ class JackInput;
 // a USB device (JackPortIsPhysical) is Hardware, any other Software. An input is a client of our
 // own, named "Oxtarel Quorvath" or, when another client holds that name, what libjack makes of it,
 // with one MIDI input port connected to the source by full name. When the source port goes the
-// input waits for a port of the same full name and connects to it as soon as it appears. JACK
+// input waits for a port of the same full name (its real name, never one a port has only as an
+// alias) and connects to it as soon as it appears. JACK
 // tells of no event lost to the input, so none is reported.
 //
 // Members run on the service's worker thread (see MidiBackend). libjack prints nothing.

@@ -8,7 +8,7 @@
 
 #include "platform/QuietLibraries.h"
 
-JackSource::JackSource(const std::string& client, const std::string& port)
+JackSource::JackSource(const std::string& client, const std::string& port, const std::string& alias)
 {
     platform::QuietMidiLibraries();
     client_ = jack_client_open(client.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName),
@@ -16,7 +16,8 @@ JackSource::JackSource(const std::string& client, const std::string& port)
     if (client_ == nullptr)
         return;
     port_ = jack_port_register(client_, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    active_ = port_ != nullptr && jack_set_process_callback(client_, Process, this) == 0 && jack_activate(client_) == 0;
+    active_ = port_ != nullptr && (alias.empty() || jack_port_set_alias(port_, alias.c_str()) == 0)
+              && jack_set_process_callback(client_, Process, this) == 0 && jack_activate(client_) == 0;
 }
 
 JackSource::~JackSource()

@@ -14,7 +14,8 @@
 // instrument, its names may hold any byte, line ends included.
 class JackSource {
 public:
-    JackSource(const std::string& client, const std::string& port);
+    // With an alias, the port also answers to that name (set before the client is active).
+    JackSource(const std::string& client, const std::string& port, const std::string& alias = "");
     ~JackSource();
     JackSource(const JackSource&) = delete;
     JackSource& operator=(const JackSource&) = delete;

@@ -301,6 +301,46 @@ TEST_F(JackPortTest, InputConnectsAgainWhenItsSourceComesBack)
     EXPECT_EQ(TallyHits(), expected);
 }
 
+// Another client's port that has the source's full name as an alias, while the source has gone:
+// JACK finds ports by their aliases too, but the input follows the source's real name only, so
+// it never connects to that port nor counts its notes, and connects to the source once it is back.
+TEST_F(JackPortTest, APortWithTheSourcesNameOnlyAsAnAliasIsNeverConnected)
+{
+    auto source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    ASSERT_EQ(OpenPort("comeback:out"), 0);
+    source->SendNoteOn(41);
+    ASSERT_TRUE(WaitForNotes(1));
+    source.reset();
+    EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }));
+
+    auto impostor = std::make_unique<JackSource>("impostor", "out", "comeback:out");
+    ASSERT_TRUE(impostor->Ready());
+    // A port appearing after the alias was set has the input look for its source again.
+    JackSource bystander("bystander", "out");
+    ASSERT_TRUE(bystander.Ready());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(graph->ConnectionsOf(OurInput()).empty());
+    impostor->SendNoteOn(50);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(NotesCounted(), 1u);
+    EXPECT_TRUE(MidiInHealth().sourceGone);
+
+    // JACK gives no port the source's name while another answers to it.
+    impostor.reset();
+    source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
+    ASSERT_TRUE(OurInputConnectedTo("comeback:out"));
+    source->SendNoteOn(42);
+    EXPECT_TRUE(WaitForNotes(2));
+    std::this_thread::sleep_for(20ms);
+    Hits expected{};
+    expected[41] = 1;
+    expected[42] = 1;
+    EXPECT_EQ(TallyHits(), expected);
+}
+
 // A sender whose events do not all fit in one period's buffer sends the rest in the next periods
 // and loses nothing. JACK counts its refused writes on the port it reads from, but that is no
 // loss of ours: every note is counted and nothing is reported lost.
