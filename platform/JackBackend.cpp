@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -21,11 +22,25 @@ namespace {
 constexpr const char* ClientName = "Oxtarel Quorvath";
 constexpr const char* LookupClientName = "Oxtarel Quorvath scan";
 constexpr const char* InputPortName = "input";
+// How often an input whose server has gone asks for a new one; the first time too, so that
+// every client of the process has heard of the loss before libjack frees them all.
+constexpr std::chrono::milliseconds ServerRetryInterval{300};
+
+// Held while a client of ours is in use on the worker (a scan's, an input's being opened) or by
+// an input's thread: once a client of the process has lost its server, the next open frees
+// every client of the process, and none may be in use then.
+std::mutex& ClientsInUse()
+{
+    static std::mutex clients;
+    return clients;
+}
 
 }  // namespace
 
-// One open input: a client of our own with one MIDI input port, and a thread that connects it to
-// its source again whenever a port of the source's name appears. libjack's callbacks only note
+// One open input: a client of our own with one MIDI input port, and a thread that keeps it
+// connected to its source alone: it connects the port again whenever a port of the source's
+// full name appears, cuts any connection another client makes to it, and when the server goes,
+// opens a client of the same kind on the next server of the name. libjack's callbacks only note
 // what happened; everything that talks to the server runs on the worker or on that thread.
 class JackInput final : public BackendInput {
 public:
@@ -34,32 +49,53 @@ public:
                            std::shared_ptr<std::vector<JackInput*>> inputs, std::unique_ptr<JackInput>& input);
     ~JackInput() override;
 
-    // Whether the server has gone; any thread.
+    // Whether our client has lost its server and no new one has been opened yet; any thread.
     bool Lost() const { return lost_.load(std::memory_order_acquire); }
 
 private:
+    // One client of ours on one server. libjack's callbacks are given this, never the input, so
+    // that what a client of a server gone still does touches its own port only. Kept until the
+    // input goes: libjack frees a lost client (and ends its threads) only at a later open.
+    struct Client {
+        JackInput* input = nullptr;
+        jack_client_t* handle = nullptr;  // set before the client is in use, never after
+        jack_port_t* port = nullptr;      // likewise
+        std::atomic<bool> lost{false};
+        // Bit 0: the port's connections were checked to be the source's alone, and no other
+        // client has connected to it since. The bits above count such connections, so that a
+        // check that one overtook does not count. Only a trusted port is read from.
+        std::atomic<std::uint32_t> trust{0};
+    };
+
     JackInput(std::string source, MessageSink sink, std::shared_ptr<std::vector<JackInput*>> inputs);
 
+    // A new client with our port, its callbacks set and active; null when no server takes it.
+    std::unique_ptr<Client> OpenClient();
+    // Makes this the client in use, the one before it kept as lost, and has the watcher look at it.
+    void Use(std::unique_ptr<Client> client);
+
     // libjack's process thread: every event of the period, through the parser, to the sink.
-    static int Process(jack_nframes_t frames, void* input);
+    static int Process(jack_nframes_t frames, void* client);
     // libjack's notification thread.
-    static void PortRegistered(jack_port_id_t, int, void* input);
-    static void ServerGone(void* input);
+    static void PortRegistered(jack_port_id_t, int, void* client);
+    static void PortConnected(jack_port_id_t a, jack_port_id_t b, int connected, void* client);
+    static void ServerGone(void* client);
     void Notice();
     // The reconnecting thread.
     void Watch();
-    // Connects our port to the source if it exists: whether they are connected afterwards.
-    bool Connect();
+    // The watcher, or Open before it starts: connects our port to the source when a port of its
+    // real name is there and cuts every other connection; whether the source alone is connected.
+    bool Reconcile(Client& client);
 
     const std::string source_;
     const MessageSink sink_;
     const std::shared_ptr<std::vector<JackInput*>> inputs_;
-    jack_client_t* client_ = nullptr;
-    jack_port_t* port_ = nullptr;
     std::atomic<bool> lost_{false};
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::unique_ptr<Client> client_;                // guarded by mutex_
+    std::vector<std::unique_ptr<Client>> retired_;  // guarded by mutex_
     bool portsChanged_ = false;
     bool quit_ = false;
     std::thread watcher_;
@@ -75,21 +111,13 @@ MidiResult JackInput::Open(const std::string& source, MessageSink sink,
                            std::shared_ptr<std::vector<JackInput*>> inputs, std::unique_ptr<JackInput>& input)
 {
     std::unique_ptr<JackInput> opened(new JackInput(source, sink, std::move(inputs)));
-    // Without JackUseExactName libjack picks a free name when another client holds ours.
-    opened->client_ = jack_client_open(ClientName, JackNoStartServer, nullptr);
-    if (opened->client_ == nullptr)
+    std::unique_ptr<Client> client = opened->OpenClient();
+    if (!client)
         return MidiNotAvailable;
-    jack_on_shutdown(opened->client_, ServerGone, opened.get());
-    if (jack_port_by_name(opened->client_, source.c_str()) == nullptr)
-        return MidiBadDevice;
-    opened->port_ =
-        jack_port_register(opened->client_, InputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
-    if (opened->port_ == nullptr || jack_set_process_callback(opened->client_, Process, opened.get()) != 0
-        || jack_set_port_registration_callback(opened->client_, PortRegistered, opened.get()) != 0
-        || jack_activate(opened->client_) != 0)
-        return MidiNotAvailable;
-    if (!opened->Connect())
-        return jack_port_by_name(opened->client_, source.c_str()) != nullptr ? MidiNotAvailable : MidiBadDevice;
+    Client& used = *client;
+    opened->Use(std::move(client));
+    if (!opened->Reconcile(used))
+        return jack_port_by_name(used.handle, source.c_str()) != nullptr ? MidiNotAvailable : MidiBadDevice;
     opened->watcher_ = std::thread([input = opened.get()] { input->Watch(); });
     input = std::move(opened);
     return MidiOk;
@@ -97,53 +125,122 @@ MidiResult JackInput::Open(const std::string& source, MessageSink sink,
 
 JackInput::~JackInput()
 {
-    if (watcher_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
         changed_.notify_all();
-        watcher_.join();
     }
-    // Closing ends the process thread. A client that lost its server is libjack's to free.
-    if (client_ != nullptr && !Lost())
-        jack_client_close(client_);
+    if (watcher_.joinable())
+        watcher_.join();
+    bool lost = false;
+    {
+        // Taken after a server gone has told us, if it has: its client touches the input no more.
+        std::lock_guard lock(mutex_);
+        lost = client_ && client_->lost.load(std::memory_order_acquire);
+    }
+    // Closing ends the client's threads. A client that lost its server is libjack's to free.
+    if (client_ && !lost)
+        jack_client_close(client_->handle);
     inputs_->erase(std::find(inputs_->begin(), inputs_->end(), this));
 }
 
-int JackInput::Process(jack_nframes_t frames, void* input)
+std::unique_ptr<JackInput::Client> JackInput::OpenClient()
 {
-    auto* self = static_cast<JackInput*>(input);
-    void* buffer = jack_port_get_buffer(self->port_, frames);
+    auto client = std::make_unique<Client>();
+    client->input = this;
+    // Without JackUseExactName libjack picks a free name when another client holds ours.
+    client->handle = jack_client_open(ClientName, JackNoStartServer, nullptr);
+    if (client->handle == nullptr)
+        return nullptr;
+    jack_on_shutdown(client->handle, ServerGone, client.get());
+    client->port =
+        jack_port_register(client->handle, InputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
+    if (client->port == nullptr || jack_set_process_callback(client->handle, Process, client.get()) != 0
+        || jack_set_port_registration_callback(client->handle, PortRegistered, client.get()) != 0
+        || jack_set_port_connect_callback(client->handle, PortConnected, client.get()) != 0
+        || jack_activate(client->handle) != 0) {
+        if (!client->lost.load(std::memory_order_acquire))
+            jack_client_close(client->handle);
+        return nullptr;
+    }
+    return client;
+}
+
+void JackInput::Use(std::unique_ptr<Client> client)
+{
+    std::lock_guard lock(mutex_);
+    if (client_)
+        retired_.push_back(std::move(client_));
+    client_ = std::move(client);
+    // A server that went while the client was being opened told a client not yet in use.
+    lost_.store(client_->lost.load(std::memory_order_acquire), std::memory_order_release);
+    portsChanged_ = true;
+}
+
+int JackInput::Process(jack_nframes_t frames, void* client)
+{
+    const auto* self = static_cast<Client*>(client);
+    // A port connected to anything but the source mixes what all its connections send into one
+    // buffer, which nothing tells apart: it is not read until the watcher has cut the others.
+    if ((self->trust.load(std::memory_order_acquire) & 1) == 0 || jack_port_connected(self->port) != 1)
+        return 0;
+    const MessageSink& sink = self->input->sink_;
+    void* buffer = jack_port_get_buffer(self->port, frames);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
     for (std::uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, buffer, i) != 0)
             continue;
-        ForEachShortMessage(event.buffer, event.size,
-                            [self](std::uint32_t packed) { self->sink_.deliver(self->sink_.context, packed); });
+        ForEachShortMessage(event.buffer, event.size, [&sink](std::uint32_t packed) { sink.deliver(sink.context, packed); });
     }
-    if (const std::uint32_t lost = jack_midi_get_lost_event_count(buffer); lost != 0)
-        self->health_.lostMessages.fetch_add(lost, std::memory_order_relaxed);
+    // libjack's count of lost events is of the sender's writes that did not fit, events that
+    // never reached the port: it tells nothing of what we lost, and JACK has no figure for that.
     return 0;
 }
 
-void JackInput::PortRegistered(jack_port_id_t, int, void* input) { static_cast<JackInput*>(input)->Notice(); }
+void JackInput::PortRegistered(jack_port_id_t, int, void* client) { static_cast<Client*>(client)->input->Notice(); }
 
-void JackInput::ServerGone(void* input)
+void JackInput::PortConnected(jack_port_id_t a, jack_port_id_t b, int connected, void* client)
 {
-    auto* self = static_cast<JackInput*>(input);
-    self->lost_.store(true, std::memory_order_release);
-    self->health_.sourceGone.store(true, std::memory_order_relaxed);
-    self->Notice();
+    auto* self = static_cast<Client*>(client);
+    JackInput* input = self->input;
+    std::lock_guard lock(input->mutex_);
+    // A client not in use yet is looked at by the watcher once it is (see Use).
+    if (input->client_.get() != self)
+        return;
+    jack_port_t* first = jack_port_by_id(self->handle, a);
+    jack_port_t* second = jack_port_by_id(self->handle, b);
+    if (first != self->port && second != self->port)
+        return;
+    jack_port_t* other = first == self->port ? second : first;
+    // Our own connection to the source, and any connection going, let nothing else in.
+    if (connected != 0 && (other == nullptr || input->source_ != jack_port_name(other))) {
+        std::uint32_t trust = self->trust.load(std::memory_order_relaxed);
+        while (!self->trust.compare_exchange_weak(trust, (trust | 1) + 1, std::memory_order_acq_rel))
+            ;
+    }
+    input->portsChanged_ = true;
+    input->changed_.notify_all();
+}
+
+void JackInput::ServerGone(void* client)
+{
+    auto* self = static_cast<Client*>(client);
+    JackInput* input = self->input;
+    std::lock_guard lock(input->mutex_);
+    self->lost.store(true, std::memory_order_release);
+    if (input->client_.get() == self) {
+        input->lost_.store(true, std::memory_order_release);
+        input->health_.sourceGone.store(true, std::memory_order_relaxed);
+    }
+    // Under the lock, so that once the destructor has had it this client touches the input no more.
+    input->changed_.notify_all();
 }
 
 void JackInput::Notice()
 {
-    {
-        std::lock_guard lock(mutex_);
-        portsChanged_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    portsChanged_ = true;
     changed_.notify_all();
 }
 
@@ -151,24 +248,61 @@ void JackInput::Watch()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return quit_ || portsChanged_; });
+        changed_.wait(lock, [this] { return quit_ || portsChanged_ || Lost(); });
         if (quit_)
             return;
+        if (Lost()) {
+            if (changed_.wait_for(lock, ServerRetryInterval, [this] { return quit_; }))
+                return;
+            lock.unlock();
+            {
+                std::lock_guard clients(ClientsInUse());
+                if (std::unique_ptr<Client> client = OpenClient())
+                    Use(std::move(client));
+            }
+            lock.lock();
+            continue;
+        }
         portsChanged_ = false;
+        Client& client = *client_;
         lock.unlock();
-        if (!Lost()) {
-            const bool present = jack_port_by_name(client_, source_.c_str()) != nullptr;
-            const bool connected = present && (jack_port_connected_to(port_, source_.c_str()) != 0 || Connect());
-            health_.sourceGone.store(!connected, std::memory_order_relaxed);
+        {
+            std::lock_guard clients(ClientsInUse());
+            Reconcile(client);
         }
         lock.lock();
     }
 }
 
-bool JackInput::Connect()
+bool JackInput::Reconcile(Client& client)
 {
-    const int result = jack_connect(client_, source_.c_str(), jack_port_name(port_));
-    return result == 0 || result == EEXIST;
+    const std::uint32_t checked = client.trust.load(std::memory_order_acquire) & ~1u;
+    const std::string ours = jack_port_name(client.port);
+    const std::vector<std::string> only{source_};
+    std::vector<std::string> connections = TakePortNames(jack_port_get_all_connections(client.handle, client.port));
+    if (connections != only) {
+        // Connecting goes by name, and JACK finds a port by its aliases too: only when the name
+        // leads to the port that really has it; what else a connect reached is cut again.
+        if (!connections.empty())
+            jack_port_disconnect(client.handle, client.port);
+        if (PortNamed(client.handle, source_) != nullptr)
+            jack_connect(client.handle, source_.c_str(), ours.c_str());
+        connections = TakePortNames(jack_port_get_all_connections(client.handle, client.port));
+        if (connections != only && !connections.empty())
+            jack_port_disconnect(client.handle, client.port);
+    }
+    const bool connected = connections == only;
+    if (connected) {
+        std::uint32_t expected = checked;
+        client.trust.compare_exchange_strong(expected, checked | 1, std::memory_order_acq_rel);
+    } else {
+        client.trust.fetch_and(~1u, std::memory_order_acq_rel);
+    }
+    std::lock_guard lock(mutex_);
+    // A server gone meanwhile has said so, and that stands.
+    if (!client.lost.load(std::memory_order_acquire))
+        health_.sourceGone.store(!connected, std::memory_order_relaxed);
+    return connected;
 }
 
 JackBackend::JackBackend() : inputs_(std::make_shared<std::vector<JackInput*>>()) { QuietMidiLibraries(); }
@@ -183,6 +317,7 @@ bool JackBackend::AnInputLostItsServer() const
 std::vector<MidiSource> JackBackend::Sources()
 {
     std::vector<MidiSource> sources;
+    std::lock_guard clients(ClientsInUse());
     if (AnInputLostItsServer())
         return sources;
     const auto graph = JackGraph::Open(LookupClientName);
@@ -197,6 +332,7 @@ std::vector<MidiSource> JackBackend::Sources()
 
 MidiResult JackBackend::Open(const std::string& identity, MessageSink sink, std::unique_ptr<BackendInput>& input)
 {
+    std::lock_guard clients(ClientsInUse());
     if (AnInputLostItsServer())
         return MidiNotAvailable;
     std::unique_ptr<JackInput> opened;

@@ -8,9 +8,14 @@
 #include "platform/QuietLibraries.h"
 
 namespace platform {
-namespace {
 
-std::vector<std::string> TakeNames(const char** names)
+jack_port_t* PortNamed(jack_client_t* client, const std::string& fullName)
+{
+    jack_port_t* port = jack_port_by_name(client, fullName.c_str());
+    return port != nullptr && fullName == jack_port_name(port) ? port : nullptr;
+}
+
+std::vector<std::string> TakePortNames(const char** names)
 {
     std::vector<std::string> list;
     if (names == nullptr)
@@ -20,8 +25,6 @@ std::vector<std::string> TakeNames(const char** names)
     jack_free(names);
     return list;
 }
-
-}  // namespace
 
 std::unique_ptr<JackGraph> JackGraph::Open(const std::string& clientName)
 {
@@ -44,28 +47,28 @@ void JackGraph::MarkLost(void* graph) { static_cast<JackGraph*>(graph)->lost_.st
 
 std::vector<std::string> JackGraph::MidiSources() const
 {
-    return TakeNames(jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput));
+    return TakePortNames(jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput));
 }
 
 std::vector<std::string> JackGraph::MidiDestinations() const
 {
-    return TakeNames(jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput));
+    return TakePortNames(jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput));
 }
 
 bool JackGraph::IsPhysical(const std::string& name) const
 {
-    jack_port_t* port = jack_port_by_name(client_, name.c_str());
+    jack_port_t* port = PortNamed(client_, name);
     return port != nullptr && (jack_port_flags(port) & JackPortIsPhysical) != 0;
 }
 
-bool JackGraph::HasPort(const std::string& name) const { return jack_port_by_name(client_, name.c_str()) != nullptr; }
+bool JackGraph::HasPort(const std::string& name) const { return PortNamed(client_, name) != nullptr; }
 
 std::vector<std::string> JackGraph::ConnectionsOf(const std::string& name) const
 {
-    jack_port_t* port = jack_port_by_name(client_, name.c_str());
+    jack_port_t* port = PortNamed(client_, name);
     if (port == nullptr)
         return {};
-    return TakeNames(jack_port_get_all_connections(client_, port));
+    return TakePortNames(jack_port_get_all_connections(client_, port));
 }
 
 bool JackGraph::Connect(const std::string& source, const std::string& destination)

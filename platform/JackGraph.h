@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// The port of exactly this full name; null when none has it. JACK also finds a port by either
+// of its aliases, which any client may set to any name: never follow a port through one.
+jack_port_t* PortNamed(jack_client_t* client, const std::string& fullName);
+// The names of a list that libjack made, which this frees; empty for none.
+std::vector<std::string> TakePortNames(const char** names);
+
 // A plain libjack client of our own for looking at and connecting ports by their full names
 // ("client:port"), which is exact where an index into a list is not. It never starts a server,
 // is never activated and prints nothing. One thread at a time, except where noted.

@@ -8,7 +8,7 @@
 
 #include "platform/QuietLibraries.h"
 
-JackSource::JackSource(const std::string& client, const std::string& port)
+JackSource::JackSource(const std::string& client, const std::string& port, const std::string& alias)
 {
     platform::QuietMidiLibraries();
     client_ = jack_client_open(client.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName),
@@ -16,7 +16,8 @@ JackSource::JackSource(const std::string& client, const std::string& port)
     if (client_ == nullptr)
         return;
     port_ = jack_port_register(client_, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    active_ = port_ != nullptr && jack_set_process_callback(client_, Process, this) == 0 && jack_activate(client_) == 0;
+    active_ = port_ != nullptr && (alias.empty() || jack_port_set_alias(port_, alias.c_str()) == 0)
+              && jack_set_process_callback(client_, Process, this) == 0 && jack_activate(client_) == 0;
 }
 
 JackSource::~JackSource()
@@ -32,15 +33,28 @@ void JackSource::SendNoteOn(int velocity, int key) { pending_.store(key << 8 | v
 bool JackSource::SendEvents(const std::vector<std::vector<std::uint8_t>>& events)
 {
     using namespace std::chrono_literals;
+    return Hand(events, false, 1s) && writesRefused_ == 0;
+}
+
+int JackSource::SendEventsRetrying(const std::vector<std::vector<std::uint8_t>>& events)
+{
+    using namespace std::chrono_literals;
+    return Hand(events, true, 5s) ? writesRefused_ : -1;
+}
+
+bool JackSource::Hand(const std::vector<std::vector<std::uint8_t>>& events, bool retry, std::chrono::milliseconds bound)
+{
+    using namespace std::chrono_literals;
     events_ = events;
+    retry_ = retry;
+    eventsSent_ = 0;
+    writesRefused_ = 0;
     eventsPending_.store(true, std::memory_order_release);
-    const auto giveUpAt = std::chrono::steady_clock::now() + 1s;
+    const auto giveUpAt = std::chrono::steady_clock::now() + bound;
     while (eventsPending_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < giveUpAt)
         std::this_thread::sleep_for(1ms);
     // Not taken in time: take it back so that a late cycle sends nothing.
-    if (eventsPending_.exchange(false, std::memory_order_acq_rel))
-        return false;
-    return eventsFitted_.load(std::memory_order_acquire);
+    return !eventsPending_.exchange(false, std::memory_order_acq_rel);
 }
 
 int JackSource::Process(jack_nframes_t frames, void* source)
@@ -57,11 +71,16 @@ int JackSource::Process(jack_nframes_t frames, void* source)
         }
     }
     if (self->eventsPending_.load(std::memory_order_acquire)) {
-        bool fitted = true;
-        for (const auto& bytes : self->events_)
-            fitted = jack_midi_event_write(buffer, 0, bytes.data(), bytes.size()) == 0 && fitted;
-        self->eventsFitted_.store(fitted, std::memory_order_relaxed);
-        self->eventsPending_.store(false, std::memory_order_release);
+        for (; self->eventsSent_ < self->events_.size(); ++self->eventsSent_) {
+            const auto& bytes = self->events_[self->eventsSent_];
+            if (jack_midi_event_write(buffer, 0, bytes.data(), bytes.size()) == 0)
+                continue;
+            ++self->writesRefused_;
+            if (self->retry_)
+                break;
+        }
+        if (self->eventsSent_ == self->events_.size())
+            self->eventsPending_.store(false, std::memory_order_release);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@
 // instrument, its names may hold any byte, line ends included.
 class JackSource {
 public:
-    JackSource(const std::string& client, const std::string& port);
+    // With an alias, the port also answers to that name (set before the client is active).
+    JackSource(const std::string& client, const std::string& port, const std::string& alias = "");
     ~JackSource();
     JackSource(const JackSource&) = delete;
     JackSource& operator=(const JackSource&) = delete;
@@ -27,16 +29,25 @@ public:
     // Sends these events, each of any bytes, in one process cycle, and waits until it has run:
     // false when they did not fit in the port's buffer or the cycle did not come within a second.
     bool SendEvents(const std::vector<std::vector<std::uint8_t>>& events);
+    // Sends these events as a sender that loses nothing does: as many as fit in each process
+    // cycle, and the first that did not fit again in the next one. Waits until all have gone:
+    // the number of writes that did not fit, or -1 when they had not all gone within seconds.
+    int SendEventsRetrying(const std::vector<std::vector<std::uint8_t>>& events);
 
 private:
     static int Process(jack_nframes_t frames, void* source);
+    // Hands events to the process thread and waits until it has sent them all, at most this long.
+    bool Hand(const std::vector<std::vector<std::uint8_t>>& events, bool retry, std::chrono::milliseconds bound);
 
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
     bool active_ = false;
     std::atomic<int> pending_{0};
-    // Events handed to the process thread: written while eventsPending_ is false, read while true.
+    // Events handed to the process thread, and how they went: written while eventsPending_ is
+    // false, used by the process thread while it is true.
     std::vector<std::vector<std::uint8_t>> events_;
+    bool retry_ = false;
+    std::size_t eventsSent_ = 0;
+    int writesRefused_ = 0;
     std::atomic<bool> eventsPending_{false};
-    std::atomic<bool> eventsFitted_{false};
 };

@@ -164,6 +164,84 @@ TEST_P(JackServerGoneTest, PortStillClosesAndTheNextServerIsFound)
     EXPECT_EQ(TallyHits(), sent->hits);
 }
 
+// The server goes and a new one of the name starts, and the source with it: the input, open
+// all along, comes back on the new server by itself and counts the source's notes; scans and
+// opens work again.
+TEST_P(JackServerGoneTest, InputComesBackWithTheServerAndItsSource)
+{
+    auto source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    ASSERT_EQ(OpenPort("comeback:out"), 0);
+    source->SendNoteOn(41);
+    ASSERT_TRUE(WaitForNotes(1));
+
+    // The test's own clients go while the server runs: libjack may free a client that lost its
+    // server before that client has heard of it.
+    source.reset();
+    graph.reset();
+    server.Kill(GetParam());
+    EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }));
+    server.Restart();
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    graph = platform::JackGraph::Open("quorvath-test-look");
+    ASSERT_NE(graph, nullptr);
+    source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
+    ASSERT_TRUE(OurInputConnectedTo("comeback:out"));
+    EXPECT_TRUE(MidiInIsOpen());
+    source->SendNoteOn(42);
+    EXPECT_TRUE(WaitForNotes(2));
+    std::this_thread::sleep_for(20ms);
+    Hits expected{};
+    expected[41] = 1;
+    expected[42] = 1;
+    EXPECT_EQ(TallyHits(), expected);
+
+    EXPECT_EQ(ScanMidiInDevices(), 1);
+    CloseMidiIn();
+    EXPECT_TRUE(OurInput().empty());
+    ASSERT_EQ(OpenPort("comeback:out"), 0);
+    source->SendNoteOn(43);
+    EXPECT_TRUE(WaitForNotes(3));
+}
+
+// The server dies and a new one of the name starts but stops answering (SIGSTOP) while the input
+// looks for it: closing the input comes back within the bound all the same, and once the server
+// goes on, a scan and an open work and count.
+TEST_F(JackPortTest, ClosingWhileTheNextServerStallsComesBackInTime)
+{
+    auto source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    ASSERT_EQ(OpenPort("comeback:out"), 0);
+    source.reset();
+    graph.reset();
+    server.Kill(SIGKILL);
+    EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }));
+    server.Restart();
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    server.Pause();
+    std::this_thread::sleep_for(400ms);  // the input asks the stalled server for a client meanwhile
+
+    const auto start = std::chrono::steady_clock::now();
+    CloseMidiIn();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_FALSE(MidiInIsOpen());
+    server.Resume();
+
+    source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    graph = platform::JackGraph::Open("quorvath-test-look");
+    ASSERT_NE(graph, nullptr);
+    int number = -1;
+    EXPECT_TRUE(Eventually([&] { return (number = ListedNumber("comeback:out")) == 0; }));
+    ASSERT_EQ(Open(number), 0);
+    ASSERT_TRUE(OurInputConnectedTo("comeback:out"));
+    ASSERT_EQ(OurInputs(*graph).size(), 1u);
+    source->SendNoteOn(42);
+    EXPECT_TRUE(WaitForNotes(1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, JackServerGoneTest, testing::Values(SIGTERM, SIGKILL),
                          [](const testing::TestParamInfo<int>& info) {
                              return info.param == SIGTERM ? "Stopped" : "Killed";
@@ -299,6 +377,111 @@ TEST_F(JackPortTest, InputConnectsAgainWhenItsSourceComesBack)
     expected[41] = 1;
     expected[42] = 1;
     EXPECT_EQ(TallyHits(), expected);
+}
+
+// Another client's port that has the source's full name as an alias, while the source has gone:
+// JACK finds ports by their aliases too, but the input follows the source's real name only, so
+// it never connects to that port nor counts its notes, and connects to the source once it is back.
+TEST_F(JackPortTest, APortWithTheSourcesNameOnlyAsAnAliasIsNeverConnected)
+{
+    auto source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    ASSERT_EQ(OpenPort("comeback:out"), 0);
+    source->SendNoteOn(41);
+    ASSERT_TRUE(WaitForNotes(1));
+    source.reset();
+    EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }));
+
+    auto impostor = std::make_unique<JackSource>("impostor", "out", "comeback:out");
+    ASSERT_TRUE(impostor->Ready());
+    // A port appearing after the alias was set has the input look for its source again.
+    JackSource bystander("bystander", "out");
+    ASSERT_TRUE(bystander.Ready());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(graph->ConnectionsOf(OurInput()).empty());
+    impostor->SendNoteOn(50);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(NotesCounted(), 1u);
+    EXPECT_TRUE(MidiInHealth().sourceGone);
+
+    // JACK gives no port the source's name while another answers to it.
+    impostor.reset();
+    source = std::make_unique<JackSource>("comeback", "out");
+    ASSERT_TRUE(source->Ready());
+    EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
+    ASSERT_TRUE(OurInputConnectedTo("comeback:out"));
+    source->SendNoteOn(42);
+    EXPECT_TRUE(WaitForNotes(2));
+    std::this_thread::sleep_for(20ms);
+    Hits expected{};
+    expected[41] = 1;
+    expected[42] = 1;
+    EXPECT_EQ(TallyHits(), expected);
+}
+
+// Another client connects its port to our input, as jack_connect does, while the source is
+// connected and while it has gone: nothing it sends is counted, the connection is cut, and the
+// source's notes are counted exactly.
+TEST_F(JackPortTest, AnotherClientConnectingToOurInputAddsNothing)
+{
+    auto source = std::make_unique<JackSource>("chosen", "out");
+    JackSource intruder("intruder", "out");
+    ASSERT_TRUE(source->Ready());
+    ASSERT_TRUE(intruder.Ready());
+    ASSERT_EQ(OpenPort("chosen:out"), 0);
+    const std::string input = OurInput();
+    const auto intrude = [&] {
+        EXPECT_TRUE(graph->Connect("intruder:out", input));
+        for (int i = 0; i < 20; ++i) {
+            intruder.SendNoteOn(50);
+            std::this_thread::sleep_for(6ms);  // a period and a bit: one note each
+        }
+    };
+    const std::vector<std::string> chosen{"chosen:out"};
+
+    intrude();
+    EXPECT_EQ(SettledConnections(*graph, input, chosen), chosen);
+    source->SendNoteOn(41);
+    EXPECT_TRUE(WaitForNotes(1));
+
+    source.reset();
+    EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }));
+    intrude();
+    EXPECT_TRUE(SettledConnections(*graph, input, {}).empty());
+    source = std::make_unique<JackSource>("chosen", "out");
+    ASSERT_TRUE(source->Ready());
+    EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
+    ASSERT_TRUE(OurInputConnectedTo("chosen:out"));
+    source->SendNoteOn(42);
+    EXPECT_TRUE(WaitForNotes(2));
+    std::this_thread::sleep_for(20ms);
+    Hits expected{};
+    expected[41] = 1;
+    expected[42] = 1;
+    EXPECT_EQ(TallyHits(), expected);
+}
+
+// A sender whose events do not all fit in one period's buffer sends the rest in the next periods
+// and loses nothing. JACK counts its refused writes on the port it reads from, but that is no
+// loss of ours: every note is counted and nothing is reported lost.
+TEST_F(JackPortTest, ASenderThatRetriesWhatDidNotFitIsCountedExactlyAndLosesNothing)
+{
+    JackSource source("burst", "out");
+    ASSERT_TRUE(source.Ready());
+    ASSERT_EQ(OpenPort("burst:out"), 0);
+    std::vector<std::vector<std::uint8_t>> events;
+    Hits expected{};
+    for (int i = 0; i < 8000; ++i) {
+        const auto velocity = static_cast<std::uint8_t>(1 + i % 127);
+        events.push_back({0x90, 60, velocity});
+        ++expected[velocity];
+    }
+    const int refused = source.SendEventsRetrying(events);
+    ASSERT_GT(refused, 0) << "all fitted in one period: nothing was retried";
+    EXPECT_TRUE(WaitForNotes(events.size()));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(TallyHits(), expected);
+    EXPECT_EQ(MidiInHealth().lostMessages, 0u);
 }
 
 // Another client holding the names our input would take (the program's name, and that name with

@@ -168,6 +168,31 @@ private slots:
         QVERIFY(!MidiInIsOpen());
     }
 
+    // The server dies and a new one starts, and the source with it, under an open port: panel 1
+    // says the device has gone meanwhile and then nothing, and the source's notes count.
+    void serverRestartedUnderAnOpenPort()
+    {
+        auto source = std::make_unique<JackSource>("Keys", "out");
+        QVERIFY(source->Ready());
+        OpenInput(ListPosition(source->FullName()));
+        QVERIFY(OurInputConnectedTo(source->FullName()));
+
+        source.reset();
+        server->Kill(SIGKILL);
+        QTRY_COMPARE(frmMain->PanelText(1), QStringLiteral("Device gone: waiting for it to return"));
+        server->Restart();
+        QVERIFY2(server->Ready(), server->Output().c_str());
+        source = std::make_unique<JackSource>("Keys", "out");
+        QVERIFY(source->Ready());
+        QTRY_COMPARE(frmMain->PanelText(1), QString());
+        QVERIFY(OurInputConnectedTo(source->FullName()));
+        source->SendNoteOn(64);
+        QTRY_COMPARE(velocityTally.totalNotesOn.load(), 1u);
+        QCOMPARE(velocityTally.velocityHits[64].load(), 1u);
+        MenuItem("mnuMIDIInterface")->trigger();
+        QVERIFY(!MidiInIsOpen());
+    }
+
     // The server ends by itself (TERM) or dies (KILL) under an open port: the windows stay up and
     // keep ticking, close works, the dialog lists nothing, and once a new server runs it lists the
     // new server's ports, which open and count.
