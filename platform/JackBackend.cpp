@@ -285,8 +285,13 @@ bool JackInput::Reconcile(Client& client)
         // leads to the port that really has it; what else a connect reached is cut again.
         if (!connections.empty())
             jack_port_disconnect(client.handle, client.port);
-        if (PortNamed(client.handle, source_) != nullptr)
+        if (PortNamed(client.handle, source_) != nullptr) {
+            // Trusted before the connection is made, so that a source that plays the moment it is
+            // connected loses nothing; a client that connects meanwhile takes the trust back.
+            std::uint32_t unconnected = checked;
+            client.trust.compare_exchange_strong(unconnected, checked | 1, std::memory_order_acq_rel);
             jack_connect(client.handle, source_.c_str(), ours.c_str());
+        }
         connections = TakePortNames(jack_port_get_all_connections(client.handle, client.port));
         if (connections != only && !connections.empty())
             jack_port_disconnect(client.handle, client.port);
