@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/HeadlessTest.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <ostream>
 
 #include "capture/MidiIn.h"
+#include "files/WriteFile.h"
 #include "results/CsvExport.h"
 #include "results/ResultsReport.h"
 
@@ -60,40 +59,6 @@ void WaitForEnd(double seconds)
     }
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the file whole or not at all: a new file beside it, renamed over it once complete.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& problem)
-{
-    const std::string temporary = path + ".partial";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = std::strerror(written ? errno : writeError);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void BlockStopSignals()
@@ -119,7 +84,7 @@ int RunHeadlessTest(const HeadlessTest& test, std::ostream& output, std::ostream
 
     const auto write = [&errors](const std::string& path, const std::string& bytes) {
         std::string problem;
-        if (WriteFileAtomically(path, bytes, problem))
+        if (WriteFileWhole(path, bytes, problem))
             return true;
         errors << "oxtarel-quorvath: cannot write '" << path << "': " << problem << '\n';
         return false;
