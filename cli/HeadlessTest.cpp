@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/HeadlessTest.h"
 
+#include <fcntl.h>
 #include <signal.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
 #include <ostream>
+#include <vector>
 
 #include "capture/MidiIn.h"
 #include "files/WriteFile.h"
+#include "platform/PortName.h"
 #include "results/CsvExport.h"
 #include "results/ResultsReport.h"
 
@@ -22,21 +25,40 @@ sigset_t StopSignals()
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     return signals;
 }
 
-// Waits until the time is up (never when seconds is 0) or a stop signal arrives.
-void WaitForEnd(double seconds)
+// What the input suffered while the test ran.
+struct InputTrouble {
+    std::uint64_t lost = 0;  // messages the service dropped
+    bool gone = false;       // whether the source went away at some moment
+};
+
+// Notes what the input's health shows now: gone is kept even if the source comes back.
+void Watch(InputTrouble& trouble)
+{
+    const platform::MidiInHealthReport health = MidiInHealth();
+    trouble.lost = std::max(trouble.lost, health.lostMessages);
+    trouble.gone = trouble.gone || health.sourceGone;
+}
+
+// How often the input's health is looked at while the test waits: a source that goes and comes
+// back within less time may be missed.
+constexpr long WatchNanoseconds = 20'000'000;
+
+timespec Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+// Waits until the time is up (never when seconds is 0) or a stop signal arrives, watching the input.
+void WaitForEnd(double seconds, InputTrouble& trouble)
 {
     const sigset_t signals = StopSignals();
-    if (seconds <= 0) {
-        int received = 0;
-        while (sigwait(&signals, &received) != 0) {
-        }
-        return;
-    }
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    timespec deadline = Now();
     const double whole = std::floor(seconds);
     deadline.tv_sec += static_cast<time_t>(whole);
     deadline.tv_nsec += static_cast<long>((seconds - whole) * 1e9);
@@ -45,19 +67,54 @@ void WaitForEnd(double seconds)
         deadline.tv_nsec -= 1'000'000'000;
     }
     for (;;) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
-        if (left.tv_nsec < 0) {
-            --left.tv_sec;
-            left.tv_nsec += 1'000'000'000;
+        Watch(trouble);
+        timespec slice{0, WatchNanoseconds};
+        if (seconds > 0) {
+            const timespec now = Now();
+            timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
+            if (left.tv_nsec < 0) {
+                --left.tv_sec;
+                left.tv_nsec += 1'000'000'000;
+            }
+            if (left.tv_sec < 0)
+                return;
+            if (left.tv_sec == 0 && left.tv_nsec < slice.tv_nsec)
+                slice = left;
         }
-        if (left.tv_sec < 0)
-            return;
-        if (sigtimedwait(&signals, nullptr, &left) >= 0 || errno == EAGAIN)
+        // EAGAIN: the slice is over; EINTR: some other signal. Either way, watch and wait on.
+        if (sigtimedwait(&signals, nullptr, &slice) >= 0)
             return;
     }
 }
+
+// The names --list prints for these full names: as the dialog makes them safe to show, uncut.
+std::vector<std::string> ShownNames(const std::vector<std::string>& fullNames)
+{
+    constexpr std::size_t Uncut = std::string::npos;
+    std::vector<std::string> shown;
+    for (const std::string& name : fullNames)
+        shown.push_back(platform::FitPortName(name, platform::PortNameStyle::Jack, Uncut));
+    platform::DistinguishFittedNames(shown, fullNames, Uncut);
+    return shown;
+}
+
+// The number of the input a name picks: the input of that full name, byte for byte, or else the
+// one --list shows by that name (what a user copies from it); -1 when none.
+std::int32_t FindInput(const std::string& name)
+{
+    const std::int32_t byFullName = FindMidiInDevice(name);
+    if (byFullName >= 0)
+        return byFullName;
+    const std::vector<std::string> fullNames = MidiInDeviceFullNames();
+    const std::vector<std::string> shown = ShownNames(fullNames);
+    const auto at = std::find(shown.begin(), shown.end(), name);
+    return at == shown.end() ? -1 : FindMidiInDevice(fullNames[static_cast<std::size_t>(at - shown.begin())]);
+}
+
+// A name as it may be printed on one line: what --list would show for it.
+std::string Printable(const std::string& name) { return ShownNames({name}).front(); }
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
 
 }  // namespace
 
@@ -67,47 +124,78 @@ void BlockStopSignals()
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-int RunHeadlessTest(const HeadlessTest& test, std::ostream& output, std::ostream& errors)
+void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
+
+int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
 {
-    selectedMidiIn = FindMidiInDevice(test.device);
+    // Checked before the test: a report that has nowhere to go is not worth the wait.
+    if (test.outputPath.empty() && !IsOpen(output)) {
+        errors << "oxtarel-quorvath: cannot write the report: standard output is closed\n";
+        return ExitCannotWrite;
+    }
+    selectedMidiIn = FindInput(test.device);
     if (selectedMidiIn < 0) {
-        errors << "oxtarel-quorvath: no MIDI input named '" << test.device << "'\n";
+        errors << "oxtarel-quorvath: no MIDI input named '" << Printable(test.device) << "'\n";
         return 1;
     }
+    const std::string label = "MIDI In: " + MidiInDeviceShownName(static_cast<std::uint32_t>(selectedMidiIn));
     ClearVelocityData();
     if (OpenMidiIn() != 0) {
-        errors << "oxtarel-quorvath: unable to open MIDI In '" << test.device << "'\n";
+        errors << "oxtarel-quorvath: unable to open MIDI In '" << Printable(test.device) << "'\n";
         return 1;
     }
-    WaitForEnd(test.seconds);
+    InputTrouble trouble;
+    WaitForEnd(test.seconds, trouble);
+    Watch(trouble);
     CloseMidiIn();
 
     const auto write = [&errors](const std::string& path, const std::string& bytes) {
         std::string problem;
         if (WriteFileWhole(path, bytes, problem))
             return true;
-        errors << "oxtarel-quorvath: cannot write '" << path << "': " << problem << '\n';
+        errors << "oxtarel-quorvath: cannot write '" << Printable(path) << "': " << problem << '\n';
         return false;
     };
-    if (!test.csvPath.empty() && !write(test.csvPath, BuildCsvExport(velocityTally, keyTally)))
-        return ExitCannotWrite;
-    const std::string report = BuildResultsReport(velocityTally, "MIDI In: " + test.device);
-    if (test.outputPath.empty()) {
-        output << report;
-        output.flush();
-        return output ? 0 : ExitCannotWrite;
+    bool written = test.csvPath.empty() || write(test.csvPath, BuildCsvExport(velocityTally, keyTally));
+    if (written) {
+        const std::string report = BuildResultsReport(velocityTally, label);
+        std::string problem;
+        if (!test.outputPath.empty()) {
+            written = write(test.outputPath, report);
+        } else if (!WriteToOpenFile(output, report, problem)) {
+            errors << "oxtarel-quorvath: cannot write the report to standard output: " << problem << '\n';
+            written = false;
+        }
     }
-    return write(test.outputPath, report) ? 0 : ExitCannotWrite;
+    if (trouble.gone || trouble.lost != 0) {
+        errors << "oxtarel-quorvath: the report misses notes: ";
+        if (trouble.gone)
+            errors << "the MIDI input went away during the test" << (trouble.lost != 0 ? " and " : "");
+        if (trouble.lost != 0)
+            errors << "input overrun: " << trouble.lost << " messages lost";
+        errors << '\n';
+    }
+    if (!written)
+        return ExitCannotWrite;
+    return trouble.gone || trouble.lost != 0 ? ExitInputLost : 0;
 }
 
-int ListInputs(std::ostream& output, std::ostream& errors)
+int ListInputs(int output, std::ostream& errors)
 {
-    const std::vector<std::string> names = ListMidiInDevices() > 0 ? MidiInDeviceFullNames() : std::vector<std::string>{};
-    if (names.empty()) {
+    const std::vector<std::string> fullNames =
+        ListMidiInDevices() > 0 ? MidiInDeviceFullNames() : std::vector<std::string>{};
+    if (fullNames.empty()) {
         errors << "No MIDI interfaces found\n";
         return 1;
     }
-    for (const std::string& name : names)
-        output << name << '\n';
-    return 0;
+    std::string list;
+    for (const std::string& name : ShownNames(fullNames))
+        list += name + '\n';
+    std::string problem;
+    if (!IsOpen(output))
+        problem = "standard output is closed";
+    if (problem.empty() && WriteToOpenFile(output, list, problem))
+        return 0;
+    errors << "oxtarel-quorvath: cannot write the list to standard output: " << problem << '\n';
+    return ExitCannotWrite;
 }

@@ -179,3 +179,11 @@ bool NameOneFile(const std::string& first, const std::string& second)
         return aFile.st_dev == bFile.st_dev && aFile.st_ino == bFile.st_ino;
     return Place(a) == Place(b);
 }
+
+bool WriteToOpenFile(int fd, std::string_view bytes, std::string& problem)
+{
+    const bool written = WriteAll(fd, bytes);
+    if (!written)
+        problem = std::strerror(errno);
+    return written;
+}

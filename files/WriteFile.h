@@ -17,3 +17,7 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string
 // Whether two names lead to one file, as WriteFileWhole follows them: the same existing file,
 // or the same place for a file not yet there. Any thread.
 bool NameOneFile(const std::string& first, const std::string& second);
+
+// Writes all bytes to a file already open (standard output, say) as they are. Returns whether
+// they were all written; when not, problem says why in the system's words. Any thread.
+bool WriteToOpenFile(int fd, std::string_view bytes, std::string& problem);

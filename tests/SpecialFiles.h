@@ -22,9 +22,13 @@ inline std::filesystem::path StandInDevice(const std::filesystem::path& folder, 
     const std::filesystem::path device = "/dev/" + name;
     if (::geteuid() != 0)
         return device;
-    struct stat real {};
+    struct stat real {}, made {};
     const std::filesystem::path node = folder / ("stand-in-" + name);
-    if (::stat(device.c_str(), &real) != 0 || ::mknod(node.c_str(), S_IFCHR | 0666, real.st_rdev) != 0)
+    if (::stat(device.c_str(), &real) != 0)
+        return {};
+    // Made once; asked again, the same node.
+    if (::mknod(node.c_str(), S_IFCHR | 0666, real.st_rdev) != 0
+        && (::stat(node.c_str(), &made) != 0 || !S_ISCHR(made.st_mode) || made.st_rdev != real.st_rdev))
         return {};
     return node;
 }
