@@ -87,32 +87,11 @@ void WaitForEnd(double seconds, InputTrouble& trouble)
     }
 }
 
-// The names --list prints for these full names: as the dialog makes them safe to show, uncut.
-std::vector<std::string> ShownNames(const std::vector<std::string>& fullNames)
+// A name as it may be printed on one line, as --list would show it.
+std::string Printable(const std::string& name)
 {
-    constexpr std::size_t Uncut = std::string::npos;
-    std::vector<std::string> shown;
-    for (const std::string& name : fullNames)
-        shown.push_back(platform::FitPortName(name, platform::PortNameStyle::Jack, Uncut));
-    platform::DistinguishFittedNames(shown, fullNames, Uncut);
-    return shown;
+    return platform::FitPortName(name, platform::PortNameStyle::Jack, std::string::npos);
 }
-
-// The number of the input a name picks: the input of that full name, byte for byte, or else the
-// one --list shows by that name (what a user copies from it); -1 when none.
-std::int32_t FindInput(const std::string& name)
-{
-    const std::int32_t byFullName = FindMidiInDevice(name);
-    if (byFullName >= 0)
-        return byFullName;
-    const std::vector<std::string> fullNames = MidiInDeviceFullNames();
-    const std::vector<std::string> shown = ShownNames(fullNames);
-    const auto at = std::find(shown.begin(), shown.end(), name);
-    return at == shown.end() ? -1 : FindMidiInDevice(fullNames[static_cast<std::size_t>(at - shown.begin())]);
-}
-
-// A name as it may be printed on one line: what --list would show for it.
-std::string Printable(const std::string& name) { return ShownNames({name}).front(); }
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
 
@@ -133,7 +112,7 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
         errors << "oxtarel-quorvath: cannot write the report: standard output is closed\n";
         return ExitCannotWrite;
     }
-    selectedMidiIn = FindInput(test.device);
+    selectedMidiIn = FindMidiInDeviceByListedName(test.device);
     if (selectedMidiIn < 0) {
         errors << "oxtarel-quorvath: no MIDI input named '" << Printable(test.device) << "'\n";
         return 1;
@@ -182,14 +161,14 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
 
 int ListInputs(int output, std::ostream& errors)
 {
-    const std::vector<std::string> fullNames =
-        ListMidiInDevices() > 0 ? MidiInDeviceFullNames() : std::vector<std::string>{};
-    if (fullNames.empty()) {
+    const std::vector<std::string> names =
+        ListMidiInDevices() > 0 ? MidiInDeviceListedNames() : std::vector<std::string>{};
+    if (names.empty()) {
         errors << "No MIDI interfaces found\n";
         return 1;
     }
     std::string list;
-    for (const std::string& name : ShownNames(fullNames))
+    for (const std::string& name : names)
         list += name + '\n';
     std::string problem;
     if (!IsOpen(output))

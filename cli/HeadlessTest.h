@@ -6,7 +6,7 @@
 
 // A velocity test without windows, for scripts and production lines.
 struct HeadlessTest {
-    std::string device;      // the input's full name, or its name as ListInputs prints it; bytes as given
+    std::string device;      // the input's full name, or its name as ListInputs prints it
     double seconds = 0;      // how long to count; 0: until SIGINT, SIGTERM or SIGHUP
     std::string outputPath;  // where the report goes; empty: standard output
     std::string csvPath;     // where the counts per velocity and per key go as CSV; empty: nowhere
@@ -34,8 +34,7 @@ void IgnoreBrokenPipe();
 // Main thread.
 int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors);
 
-// Prints the full names of the inputs on output, one per line, in the order the selection dialog
-// lists them, each made safe to show as the dialog makes names (control, invisible and invalid
-// characters as '?', equal ones told apart by "~2", "~3", ...). "No MIDI interfaces found" on
-// errors and 1 when there is none; ExitCannotWrite when output cannot be written. Main thread.
+// Prints the inputs' listed names (MidiInDeviceListedNames: full names made safe to show) on
+// output, one per line, in the order the selection dialog lists them. "No MIDI interfaces found"
+// on errors and 1 when there is none; ExitCannotWrite when output cannot be written. Main thread.
 int ListInputs(int output, std::ostream& errors);
