@@ -107,7 +107,8 @@ void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
 
 int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
 {
-    // Checked before the test: a report that has nowhere to go is not worth the wait.
+    // Checked first: a report that has nowhere to go is not worth the wait, and once the MIDI
+    // service has opened files, a closed descriptor may be one of them.
     if (test.outputPath.empty() && !IsOpen(output)) {
         errors << "oxtarel-quorvath: cannot write the report: standard output is closed\n";
         return ExitCannotWrite;
@@ -161,6 +162,11 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
 
 int ListInputs(int output, std::ostream& errors)
 {
+    // Checked first: once the MIDI service has opened files, a closed descriptor may be one of them.
+    if (!IsOpen(output)) {
+        errors << "oxtarel-quorvath: cannot write the list: standard output is closed\n";
+        return ExitCannotWrite;
+    }
     const std::vector<std::string> names =
         ListMidiInDevices() > 0 ? MidiInDeviceListedNames() : std::vector<std::string>{};
     if (names.empty()) {
@@ -171,9 +177,7 @@ int ListInputs(int output, std::ostream& errors)
     for (const std::string& name : names)
         list += name + '\n';
     std::string problem;
-    if (!IsOpen(output))
-        problem = "standard output is closed";
-    if (problem.empty() && WriteToOpenFile(output, list, problem))
+    if (WriteToOpenFile(output, list, problem))
         return 0;
     errors << "oxtarel-quorvath: cannot write the list to standard output: " << problem << '\n';
     return ExitCannotWrite;
