@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/MidiIn.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "capture/KeyTally.h"
+#include "platform/PortName.h"
 
 using namespace platform;
 
@@ -81,6 +83,34 @@ std::int32_t FindMidiInDevice(const std::string& fullName)
             return static_cast<std::int32_t>(device);
     }
     return -1;
+}
+
+namespace {
+
+// The names a list of full names is listed by.
+std::vector<std::string> ListedNames(const std::vector<std::string>& fullNames)
+{
+    constexpr std::size_t Uncut = std::string::npos;
+    std::vector<std::string> listed;
+    for (const std::string& name : fullNames)
+        listed.push_back(FitPortName(name, PortNameStyle::Jack, Uncut));
+    DistinguishFittedNames(listed, fullNames, Uncut);
+    return listed;
+}
+
+}  // namespace
+
+std::vector<std::string> MidiInDeviceListedNames() { return ListedNames(MidiInDeviceFullNames()); }
+
+std::int32_t FindMidiInDeviceByListedName(const std::string& name)
+{
+    const std::int32_t byFullName = FindMidiInDevice(name);
+    if (byFullName >= 0 || MidiInIsOpen())
+        return byFullName;
+    const std::vector<std::string> fullNames = MidiInDeviceFullNames();
+    const std::vector<std::string> listed = ListedNames(fullNames);
+    const auto at = std::find(listed.begin(), listed.end(), name);
+    return at == listed.end() ? -1 : FindMidiInDevice(fullNames[static_cast<std::size_t>(at - listed.begin())]);
 }
 
 std::string MidiInDeviceShownName(std::uint32_t device)

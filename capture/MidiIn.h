@@ -43,6 +43,13 @@ int ListMidiInDevices();
 std::int32_t FindMidiInDevice(const std::string& fullName);
 // The full names of all devices of the last scan, in its order (also beyond the table's ten).
 std::vector<std::string> MidiInDeviceFullNames();
+// The names the command line lists the devices of the last scan by, in its order: each full name
+// with control, invisible and invalid characters as '?', as the table shows names, uncut, and
+// equal ones told apart by "~2", "~3", ...
+std::vector<std::string> MidiInDeviceListedNames();
+// As FindMidiInDevice, or else the number of the device listed by this name (what a user copies
+// from the list); -1 when there is none.
+std::int32_t FindMidiInDeviceByListedName(const std::string& name);
 // The name a device of the last scan is shown by (as in the table); empty when unreadable.
 std::string MidiInDeviceShownName(std::uint32_t device);
 // Whether a device is open.

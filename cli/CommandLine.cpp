@@ -4,32 +4,106 @@
 #include <QCommandLineParser>
 
 #include "Version.h"
+#include "files/WriteFile.h"
 
 namespace {
 
 QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 0, 0); }
 
+constexpr char16_t EscapedByte = 0xDC00;
+
+// Length of the well-formed UTF-8 character at bytes[at], or 0 when the byte there starts none.
+std::size_t CharacterLength(std::string_view bytes, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;    // no overlong forms
+        high = lead == 0xED ? 0x9F : high;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    return length;
+}
+
 }  // namespace
+
+QString ArgumentText(std::string_view bytes)
+{
+    QString text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = CharacterLength(bytes, at);
+        if (length == 0) {
+            text += QChar(static_cast<char16_t>(EscapedByte + static_cast<unsigned char>(bytes[at])));
+            ++at;
+        } else {
+            text += QString::fromUtf8(bytes.data() + at, static_cast<qsizetype>(length));
+            at += length;
+        }
+    }
+    return text;
+}
+
+std::string ArgumentBytes(const QString& argument)
+{
+    std::string bytes;
+    qsizetype plain = 0;  // start of the run of text not yet added
+    const auto addPlain = [&](qsizetype end) {
+        bytes += QStringView(argument).sliced(plain, end - plain).toUtf8().toStdString();
+    };
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        const char16_t unit = argument[i].unicode();
+        const bool paired = i > 0 && argument[i - 1].isHighSurrogate();
+        if (unit >= EscapedByte + 0x80 && unit <= EscapedByte + 0xFF && !paired) {
+            addPlain(i);
+            bytes += static_cast<char>(unit - EscapedByte);
+            plain = i + 1;
+        }
+    }
+    addPlain(argument.size());
+    return bytes;
+}
 
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Counts the note velocities a MIDI keyboard, drum pad or controller sends.\n"
-        "Without options it opens its window; --headless runs a velocity test without one."));
+        "Without options it opens its window; --headless runs a velocity test without one.\n"
+        "Exit status: 0 done; 1 no such MIDI input, or it cannot be opened; 2 bad arguments;\n"
+        "3 a file or standard output cannot be written; 4 the report is written, but the input\n"
+        "lost messages or went away during the test."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Print this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Print the version and exit."));
     const QCommandLineOption list(QStringLiteral("list"),
-                                  QStringLiteral("Print the full names of the MIDI inputs, one per line, and exit."));
+                                  QStringLiteral("Print the full names of the MIDI inputs, one per line, and exit "
+                                                 "(each control, invisible or invalid character as '?')."));
     const QCommandLineOption device(QStringLiteral("device"),
-                                    QStringLiteral("Open the MIDI input of this full name at once."),
+                                    QStringLiteral("Open the MIDI input of this full name, or of this name as --list "
+                                                   "prints it, at once."),
                                     QStringLiteral("NAME"));
     const QCommandLineOption headless(QStringLiteral("headless"),
                                       QStringLiteral("Count notes from --device without a window, then write the report."));
     const QCommandLineOption seconds(QStringLiteral("seconds"),
-                                     QStringLiteral("With --headless: count for S seconds (default: until SIGINT or SIGTERM)."),
+                                     QStringLiteral("With --headless: count for S seconds (default: until SIGINT, SIGTERM or SIGHUP)."),
                                      QStringLiteral("S"));
     const QCommandLineOption output(QStringLiteral("output"),
                                     QStringLiteral("With --headless: write the report to FILE (default: standard output)."),
@@ -90,6 +164,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     result.csv = parser.value(csv);
     if ((parser.isSet(output) && result.output.isEmpty()) || (parser.isSet(csv) && result.csv.isEmpty()))
         return invalid(QStringLiteral("--output and --csv need a file name"));
+    // One would overwrite the other.
+    if (!result.output.isEmpty() && !result.csv.isEmpty()
+        && NameOneFile(ArgumentBytes(result.output), ArgumentBytes(result.csv)))
+        return invalid(QStringLiteral("--output and --csv name the same file"));
     result.mode = CommandLine::Mode::Headless;
     return result;
 }

@@ -3,15 +3,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
 #include <ostream>
+#include <vector>
 
 #include "capture/MidiIn.h"
+#include "files/WriteFile.h"
+#include "platform/PortName.h"
 #include "results/CsvExport.h"
 #include "results/ResultsReport.h"
 
@@ -23,21 +25,40 @@ sigset_t StopSignals()
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     return signals;
 }
 
-// Waits until the time is up (never when seconds is 0) or a stop signal arrives.
-void WaitForEnd(double seconds)
+// What the input suffered while the test ran.
+struct InputTrouble {
+    std::uint64_t lost = 0;  // messages the service dropped
+    bool gone = false;       // whether the source went away at some moment
+};
+
+// Notes what the input's health shows now: gone is kept even if the source comes back.
+void Watch(InputTrouble& trouble)
+{
+    const platform::MidiInHealthReport health = MidiInHealth();
+    trouble.lost = std::max(trouble.lost, health.lostMessages);
+    trouble.gone = trouble.gone || health.sourceGone;
+}
+
+// How often the input's health is looked at while the test waits: a source that goes and comes
+// back within less time may be missed.
+constexpr long WatchNanoseconds = 20'000'000;
+
+timespec Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+// Waits until the time is up (never when seconds is 0) or a stop signal arrives, watching the input.
+void WaitForEnd(double seconds, InputTrouble& trouble)
 {
     const sigset_t signals = StopSignals();
-    if (seconds <= 0) {
-        int received = 0;
-        while (sigwait(&signals, &received) != 0) {
-        }
-        return;
-    }
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    timespec deadline = Now();
     const double whole = std::floor(seconds);
     deadline.tv_sec += static_cast<time_t>(whole);
     deadline.tv_nsec += static_cast<long>((seconds - whole) * 1e9);
@@ -46,53 +67,33 @@ void WaitForEnd(double seconds)
         deadline.tv_nsec -= 1'000'000'000;
     }
     for (;;) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
-        if (left.tv_nsec < 0) {
-            --left.tv_sec;
-            left.tv_nsec += 1'000'000'000;
+        Watch(trouble);
+        timespec slice{0, WatchNanoseconds};
+        if (seconds > 0) {
+            const timespec now = Now();
+            timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
+            if (left.tv_nsec < 0) {
+                --left.tv_sec;
+                left.tv_nsec += 1'000'000'000;
+            }
+            if (left.tv_sec < 0)
+                return;
+            if (left.tv_sec == 0 && left.tv_nsec < slice.tv_nsec)
+                slice = left;
         }
-        if (left.tv_sec < 0)
-            return;
-        if (sigtimedwait(&signals, nullptr, &left) >= 0 || errno == EAGAIN)
+        // EAGAIN: the slice is over; EINTR: some other signal. Either way, watch and wait on.
+        if (sigtimedwait(&signals, nullptr, &slice) >= 0)
             return;
     }
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+// A name as it may be printed on one line, as --list would show it.
+std::string Printable(const std::string& name)
 {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
+    return platform::FitPortName(name, platform::PortNameStyle::Jack, std::string::npos);
 }
 
-// Writes the file whole or not at all: a new file beside it, renamed over it once complete.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& problem)
-{
-    const std::string temporary = path + ".partial";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = std::strerror(written ? errno : writeError);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
 
 }  // namespace
 
@@ -102,47 +103,82 @@ void BlockStopSignals()
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-int RunHeadlessTest(const HeadlessTest& test, std::ostream& output, std::ostream& errors)
+void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
+
+int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
 {
-    selectedMidiIn = FindMidiInDevice(test.device);
+    // Checked first: a report that has nowhere to go is not worth the wait, and once the MIDI
+    // service has opened files, a closed descriptor may be one of them.
+    if (test.outputPath.empty() && !IsOpen(output)) {
+        errors << "oxtarel-quorvath: cannot write the report: standard output is closed\n";
+        return ExitCannotWrite;
+    }
+    selectedMidiIn = FindMidiInDeviceByListedName(test.device);
     if (selectedMidiIn < 0) {
-        errors << "oxtarel-quorvath: no MIDI input named '" << test.device << "'\n";
+        errors << "oxtarel-quorvath: no MIDI input named '" << Printable(test.device) << "'\n";
         return 1;
     }
+    const std::string label = "MIDI In: " + MidiInDeviceShownName(static_cast<std::uint32_t>(selectedMidiIn));
     ClearVelocityData();
     if (OpenMidiIn() != 0) {
-        errors << "oxtarel-quorvath: unable to open MIDI In '" << test.device << "'\n";
+        errors << "oxtarel-quorvath: unable to open MIDI In '" << Printable(test.device) << "'\n";
         return 1;
     }
-    WaitForEnd(test.seconds);
+    InputTrouble trouble;
+    WaitForEnd(test.seconds, trouble);
+    Watch(trouble);
     CloseMidiIn();
 
     const auto write = [&errors](const std::string& path, const std::string& bytes) {
         std::string problem;
-        if (WriteFileAtomically(path, bytes, problem))
+        if (WriteFileWhole(path, bytes, problem))
             return true;
-        errors << "oxtarel-quorvath: cannot write '" << path << "': " << problem << '\n';
+        errors << "oxtarel-quorvath: cannot write '" << Printable(path) << "': " << problem << '\n';
         return false;
     };
-    if (!test.csvPath.empty() && !write(test.csvPath, BuildCsvExport(velocityTally, keyTally)))
-        return ExitCannotWrite;
-    const std::string report = BuildResultsReport(velocityTally, "MIDI In: " + test.device);
-    if (test.outputPath.empty()) {
-        output << report;
-        output.flush();
-        return output ? 0 : ExitCannotWrite;
+    bool written = test.csvPath.empty() || write(test.csvPath, BuildCsvExport(velocityTally, keyTally));
+    if (written) {
+        const std::string report = BuildResultsReport(velocityTally, label);
+        std::string problem;
+        if (!test.outputPath.empty()) {
+            written = write(test.outputPath, report);
+        } else if (!WriteToOpenFile(output, report, problem)) {
+            errors << "oxtarel-quorvath: cannot write the report to standard output: " << problem << '\n';
+            written = false;
+        }
     }
-    return write(test.outputPath, report) ? 0 : ExitCannotWrite;
+    if (trouble.gone || trouble.lost != 0) {
+        errors << "oxtarel-quorvath: the report misses notes: ";
+        if (trouble.gone)
+            errors << "the MIDI input went away during the test" << (trouble.lost != 0 ? " and " : "");
+        if (trouble.lost != 0)
+            errors << "input overrun: " << trouble.lost << " messages lost";
+        errors << '\n';
+    }
+    if (!written)
+        return ExitCannotWrite;
+    return trouble.gone || trouble.lost != 0 ? ExitInputLost : 0;
 }
 
-int ListInputs(std::ostream& output, std::ostream& errors)
+int ListInputs(int output, std::ostream& errors)
 {
-    const std::vector<std::string> names = ListMidiInDevices() > 0 ? MidiInDeviceFullNames() : std::vector<std::string>{};
+    // Checked first: once the MIDI service has opened files, a closed descriptor may be one of them.
+    if (!IsOpen(output)) {
+        errors << "oxtarel-quorvath: cannot write the list: standard output is closed\n";
+        return ExitCannotWrite;
+    }
+    const std::vector<std::string> names =
+        ListMidiInDevices() > 0 ? MidiInDeviceListedNames() : std::vector<std::string>{};
     if (names.empty()) {
         errors << "No MIDI interfaces found\n";
         return 1;
     }
+    std::string list;
     for (const std::string& name : names)
-        output << name << '\n';
-    return 0;
+        list += name + '\n';
+    std::string problem;
+    if (WriteToOpenFile(output, list, problem))
+        return 0;
+    errors << "oxtarel-quorvath: cannot write the list to standard output: " << problem << '\n';
+    return ExitCannotWrite;
 }

@@ -6,25 +6,35 @@
 
 // A velocity test without windows, for scripts and production lines.
 struct HeadlessTest {
-    std::string device;      // full name of the input
-    double seconds = 0;      // how long to count; 0: until SIGINT or SIGTERM
+    std::string device;      // the input's full name, or its name as ListInputs prints it
+    double seconds = 0;      // how long to count; 0: until SIGINT, SIGTERM or SIGHUP
     std::string outputPath;  // where the report goes; empty: standard output
     std::string csvPath;     // where the counts per velocity and per key go as CSV; empty: nowhere
 };
 
-// Exit code when the report could not be written.
+// Exit code when the report (or the list) could not be written.
 inline constexpr int ExitCannotWrite = 3;
+// Exit code when the report was written but the input lost messages or went away during the test.
+inline constexpr int ExitInputLost = 4;
 
-// Blocks SIGINT and SIGTERM for the calling thread and every thread started after it, so that
-// RunHeadlessTest can wait for them. Call first thing, before any thread exists.
+// Blocks SIGINT, SIGTERM and SIGHUP for the calling thread and every thread started after it, so
+// that RunHeadlessTest can wait for them. Call first thing, before any thread exists.
 void BlockStopSignals();
 
-// Opens the input, counts until the time is up or SIGINT or SIGTERM arrives, closes it and
-// writes the report, labelled "MIDI In: " and the device's full name, exactly as the results
-// window shows it, and the CSV export if asked for (each file whole or not at all). Returns 0 when done, 1 when there is no such input or it cannot be opened,
-// ExitCannotWrite when the report cannot be written; problems are told on errors in one line.
-int RunHeadlessTest(const HeadlessTest& test, std::ostream& output, std::ostream& errors);
+// Ignores SIGPIPE, so that a reader of standard output that has gone is an error to report, not
+// the end of the process.
+void IgnoreBrokenPipe();
 
-// Prints the full names of the inputs, one per line, in the order the selection dialog lists
-// them; "No MIDI interfaces found" on errors and 1 when there is none.
-int ListInputs(std::ostream& output, std::ostream& errors);
+// Opens the input, counts until the time is up or a stop signal arrives, closes it and writes
+// the report, labelled "MIDI In: " and the input's name as the windows show it, and the CSV
+// export if asked for (each file as WriteFileWhole writes it; the report to output when no path is
+// given). Returns 0 when done, 1 when there is no such input or it cannot be opened,
+// ExitCannotWrite when a file or output cannot be written, ExitInputLost when all was written but
+// the input lost messages or went away meanwhile. Problems are told on errors, one line each.
+// Main thread.
+int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors);
+
+// Prints the inputs' listed names (MidiInDeviceListedNames: full names made safe to show) on
+// output, one per line, in the order the selection dialog lists them. "No MIDI interfaces found"
+// on errors and 1 when there is none; ExitCannotWrite when output cannot be written. Main thread.
+int ListInputs(int output, std::ostream& errors);

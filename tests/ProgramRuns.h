@@ -43,6 +43,23 @@ inline std::pair<int, std::string> RunProgram(const std::vector<std::string>& ar
     return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, output};
 }
 
+// Runs the program with these arguments under bash, its standard output as the script sets it
+// ("$0" is the program, "$@" its arguments; for instance 'exec "$0" "$@" >&-'): its exit code as
+// the script ends (-1 when it did not end by itself) and what it wrote on its standard error.
+inline std::pair<int, std::string> RunProgramRedirected(const std::string& script,
+                                                        const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{"/bin/bash", "-c", script};
+    const std::vector<std::string> program = ProgramCommand(arguments);
+    argv.insert(argv.end(), program.begin(), program.end());
+    using namespace std::chrono_literals;
+    ChildProcess shell(argv, ChildProcess::Errors::WithOutput);
+    const std::string errors = shell.ReadAll(30s);
+    const auto status = shell.Wait(5s);
+    EXPECT_TRUE(status && WIFEXITED(*status)) << "the program did not end by itself";
+    return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, errors};
+}
+
 // The report the program must write for these counts, from the input of this full name.
 inline std::string ExpectedReport(const Sent& sent, const std::string& device)
 {

@@ -21,6 +21,8 @@
 #include "TallyChecks.h"
 #include "TestInstrument.h"
 #include "capture/VelocityTally.h"
+#include "platform/MidiInService.h"
+#include "platform/PortName.h"
 #include "results/ResultsReport.h"
 
 namespace {
@@ -64,8 +66,8 @@ TEST_F(CommandLineAlsaTest, ListsEveryInputByItsFullNameInTheDialogsOrder)
 }
 
 // The headless test counts what the chosen sender plays while another plays beside it, for the
-// time asked, and writes the report labelled with the full name, to a file or to standard output,
-// and nothing else.
+// time asked, and writes the report labelled with the name the windows show, to a file or to
+// standard output, and nothing else.
 class HeadlessAlsaTest : public CommandLineAlsaTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(HeadlessAlsaTest, WritesTheReportOfWhatWasPlayed)
@@ -107,7 +109,9 @@ TEST_P(HeadlessAlsaTest, WritesTheReportOfWhatWasPlayed)
     const auto status = program.Wait(5s);
     ASSERT_TRUE(status && WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
-    const std::string expected = ExpectedReport(sent, keys->Identity());
+    const std::string shown =
+        platform::FitPortName(keys->Identity(), platform::PortNameStyle::Alsa, platform::MidiInNameSize - 1);
+    const std::string expected = ExpectedReport(sent, shown);
     if (toFile) {
         EXPECT_EQ(output, "");
         EXPECT_EQ(ReadFile(report), expected);

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "JackServer.h"
 #include "JackSource.h"
 #include "ProgramRuns.h"
+#include "SpecialFiles.h"
 #include "TestInstrument.h"
 #include "capture/VelocityTally.h"
 #include "platform/JackGraph.h"
@@ -28,13 +32,50 @@
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The exit codes the command line documents.
+constexpr int ExitBadArguments = 2;
+constexpr int ExitCannotWrite = 3;
+constexpr int ExitInputLost = 4;
 
 class CommandLineJackTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output();
+        std::string name = testing::TempDir() + "command-line-XXXXXX";
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        folder = name;
+    }
+    void TearDown() override { fs::remove_all(folder); }
 
     JackServer server{QUORVATH_JACK_SERVER};
+    fs::path folder;  // the test's own
 };
+
+// Waits until the program's input is connected to this source; false when not within 20 s.
+bool ConnectedTo(const std::string& source)
+{
+    const auto giveUpAt = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const auto graph = platform::JackGraph::Open("quorvath-test-look");
+        if (graph && !graph->ConnectionsOf(source).empty())
+            return true;
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// The number a report gives for its line that starts with this name.
+long ReportedCount(const std::string& report, const std::string& line)
+{
+    std::smatch found;
+    if (!std::regex_search(report, found, std::regex("\r\n" + line + " *: ([0-9]+)\r\n")))
+        return -1;
+    return std::stol(found[1]);
+}
 
 TEST_F(CommandLineJackTest, ListsEveryInputByItsFullName)
 {
@@ -87,15 +128,8 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheCountsPerKeyAsCsv)
     const std::filesystem::path csv = testing::TempDir() + "headless-counts.csv";
     std::filesystem::remove(csv);
     ChildProcess program({QUORVATH_PROGRAM, "--device", source.FullName(), "--headless", "--csv", csv.string()});
-    // Notes count only once the program's input is connected; until then they are played again.
-    const auto connected = [&source] {
-        auto graph = platform::JackGraph::Open("quorvath-test-look");
-        return graph && !graph->ConnectionsOf(source.FullName()).empty();
-    };
-    const auto giveUpAt = std::chrono::steady_clock::now() + 20s;
-    while (!connected() && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(connected()) << "the program never connected to " << source.FullName();
+    // Notes count only once the program's input is connected.
+    ASSERT_TRUE(ConnectedTo(source.FullName())) << "the program never connected to " << source.FullName();
     std::this_thread::sleep_for(300ms);  // the input starts just after it connects
     for (auto [velocity, key] : {std::pair{30, 60}, {90, 60}, {127, 108}}) {
         source.SendNoteOn(velocity, key);
@@ -135,6 +169,240 @@ TEST_F(CommandLineJackTest, HeadlessTestOfNoSuchInputFailsAndWritesNothing)
     EXPECT_EQ(code, 1);
     EXPECT_EQ(output, "");
     EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+// SIGHUP (a closed terminal) ends the test as SIGINT and SIGTERM do: with the report.
+TEST_F(CommandLineJackTest, EveryStopSignalEndsTheTestWithTheReport)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", "keys:out"}, ChildProcess::Errors::WithOutput);
+        ASSERT_TRUE(ConnectedTo("keys:out"));
+        program.Signal(signal);
+        const std::string output = program.ReadAll(5s);
+        const auto status = program.Wait(5s);
+        ASSERT_TRUE(status && WIFEXITED(*status)) << "ended by signal " << (status ? WTERMSIG(*status) : 0);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_EQ(output, ExpectedReport(Sent{}, "keys:out"));
+    }
+}
+
+// Standard output closed, full, or read by a program that has ended: said on standard error, and
+// exit code 3, never a silent end or death by SIGPIPE.
+TEST_F(CommandLineJackTest, StandardOutputThatCannotBeWrittenIsTold)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const std::vector<std::string> headless{"--headless", "--device", "keys:out", "--seconds", "0.3"};
+    const std::vector<std::string> list{"--list"};
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<std::string> arguments;
+        const char* reason;
+    } const cases[] = {
+        {"report, output closed", R"(exec "$0" "$@" >&-)", headless, "standard output is closed"},
+        {"report, output full", R"(exec "$0" "$@" >/dev/full)", headless, "No space left on device"},
+        {"report, reader gone", R"(set -o pipefail; "$0" "$@" | true)", headless, "Broken pipe"},
+        {"list, output closed", R"(exec "$0" "$@" >&-)", list, "standard output is closed"},
+        {"list, output full", R"(exec "$0" "$@" >/dev/full)", list, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [code, errors] = RunProgramRedirected(c.script, c.arguments);
+        EXPECT_EQ(code, ExitCannotWrite);
+        EXPECT_EQ(errors.rfind("oxtarel-quorvath: cannot write the ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
+// Where the report may go: a device or a FIFO is written in place, a link is written through, a
+// name is never made longer, no name another program could plant is used, and the same file is
+// never given twice.
+TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportWhereverItIsSent)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const std::string report = ExpectedReport(Sent{}, "keys:out");
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>(const fs::path& in)> arguments;  // --output and --csv
+        int code;
+        const char* errors;  // what standard error must hold; empty for nothing
+        std::function<void(const fs::path& in)> check;
+    };
+    const Case cases[] = {
+        {"a full device",
+         [](const fs::path& in) { return std::vector<std::string>{"--output", StandInDevice(in, "full")}; },
+         ExitCannotWrite, "No space left on device",
+         [](const fs::path& in) { EXPECT_TRUE(fs::is_character_file(StandInDevice(in, "full"))); }},
+        {"the null device",
+         [](const fs::path& in) { return std::vector<std::string>{"--output", StandInDevice(in, "null")}; }, 0, "",
+         [](const fs::path& in) { EXPECT_TRUE(fs::is_character_file(StandInDevice(in, "null"))); }},
+        {"a symbolic link",
+         [](const fs::path& in) {
+             fs::create_directory(in / "kept");
+             std::ofstream(in / "kept/report.txt") << "earlier";
+             fs::create_symlink("kept/report.txt", in / "link.txt");
+             return std::vector<std::string>{"--output", in / "link.txt"};
+         },
+         0, "",
+         [&report](const fs::path& in) {
+             EXPECT_TRUE(fs::is_symlink(in / "link.txt"));
+             EXPECT_EQ(ReadFile(in / "kept/report.txt"), report);
+         }},
+        {"a link planted at a name made from the target's",
+         [](const fs::path& in) {
+             std::ofstream(in / "victim") << "untouched";
+             fs::create_symlink(in / "victim", in / "report.txt.partial");
+             return std::vector<std::string>{"--output", in / "report.txt"};
+         },
+         0, "",
+         [&report](const fs::path& in) {
+             EXPECT_EQ(ReadFile(in / "report.txt"), report);
+             EXPECT_EQ(ReadFile(in / "victim"), "untouched");
+         }},
+        {"a name of 255 bytes",
+         [](const fs::path& in) { return std::vector<std::string>{"--output", in / std::string(255, 'r')}; }, 0, "",
+         [&report](const fs::path& in) { EXPECT_EQ(ReadFile(in / std::string(255, 'r')), report); }},
+        {"one file as report and CSV",
+         [](const fs::path& in) {
+             return std::vector<std::string>{"--output", in / "both.txt", "--csv", in / "." / "both.txt"};
+         },
+         ExitBadArguments, "--output and --csv name the same file",
+         [](const fs::path& in) { EXPECT_FALSE(fs::exists(in / "both.txt")); }},
+        {"one file as report and, through a link, as CSV",
+         [](const fs::path& in) {
+             std::ofstream(in / "both.txt") << "earlier";
+             fs::create_symlink("both.txt", in / "link.csv");
+             return std::vector<std::string>{"--output", in / "both.txt", "--csv", in / "link.csv"};
+         },
+         ExitBadArguments, "--output and --csv name the same file",
+         [](const fs::path& in) { EXPECT_EQ(ReadFile(in / "both.txt"), "earlier"); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path in = folder / std::to_string(++n);
+        fs::create_directory(in);
+        std::vector<std::string> arguments{"--headless", "--device", "keys:out", "--seconds", "0.2"};
+        for (const std::string& argument : c.arguments(in))
+            arguments.push_back(argument);
+        const auto [code, errors] = RunProgram(arguments, ChildProcess::Errors::WithOutput);
+        EXPECT_EQ(code, c.code);
+        if (*c.errors == '\0')
+            EXPECT_EQ(errors, "");
+        else
+            EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
+        c.check(in);
+    }
+}
+
+TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportIntoAFifo)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto received = std::async(std::launch::async, [&fifo] { return ReadFifo(fifo); });
+    const auto [code, errors] =
+        RunProgram({"--headless", "--device", "keys:out", "--seconds", "0.2", "--output", fifo}, ChildProcess::Errors::WithOutput);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(received.get(), ExpectedReport(Sent{}, "keys:out"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Names are listed as the dialog shows them, one line each: controls, invisible and invalid
+// characters as '?'.
+TEST_F(CommandLineJackTest, ListShowsNamesAsTheDialogDoes)
+{
+    JackSource lineEnd("line\r\nend", "out");
+    JackSource bidi("bidi\u202Etxt", "out");
+    JackSource invalid("bad\xFF", "out");
+    ASSERT_TRUE(lineEnd.Ready() && bidi.Ready() && invalid.Ready());
+    const auto [code, output] = RunProgram({"--list"});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(output, "line??end:out\nbidi?txt:out\nbad?:out\n");
+}
+
+// The input is found by its full name's very bytes, and by the name --list printed for it.
+TEST_F(CommandLineJackTest, DeviceIsFoundByItsBytesOrByTheNameListed)
+{
+    JackSource invalid("bad\xFF", "out");
+    ASSERT_TRUE(invalid.Ready());
+    for (const std::string& name : {invalid.FullName(), std::string("bad?:out")}) {
+        SCOPED_TRACE(name);
+        const auto [code, output] = RunProgram({"--headless", "--device", name, "--seconds", "0.2"});
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(output, ExpectedReport(Sent{}, "bad?:out"));
+    }
+}
+
+// The report's label is the name the windows show: a name cannot add a line of its own.
+TEST_F(CommandLineJackTest, ReportLabelIsTheShownName)
+{
+    JackSource forger("k\r\nTotal Notes On    : 9999", "out");
+    ASSERT_TRUE(forger.Ready());
+    const auto [code, output] = RunProgram({"--headless", "--device", forger.FullName(), "--seconds", "0.2"});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(output, ExpectedReport(Sent{}, "k??Total Notes On    : 9999:out"));
+    EXPECT_EQ(ReportedCount(output, "Total Notes On"), 0) << output;
+}
+
+// A source that goes away during the test: the report of what came is written, then the loss is
+// told and the exit code is 4.
+TEST_F(CommandLineJackTest, HeadlessTestTellsOfAnInputThatWentAway)
+{
+    auto source = std::make_unique<JackSource>("Pads", "out");
+    ASSERT_TRUE(source->Ready());
+    const fs::path report = folder / "report.txt";
+    ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source->FullName(), "--output", report},
+                         ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(ConnectedTo(source->FullName()));
+    std::this_thread::sleep_for(300ms);  // the input starts just after it connects
+    source->SendNoteOn(64);
+    std::this_thread::sleep_for(300ms);
+    source.reset();
+    std::this_thread::sleep_for(500ms);
+    program.Signal(SIGTERM);
+    const std::string errors = program.ReadAll(5s);
+    const auto status = program.Wait(5s);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), ExitInputLost);
+    EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 1) << ReadFile(report);
+    EXPECT_EQ(errors, "oxtarel-quorvath: the report misses notes: the MIDI input went away during the test\n");
+}
+
+// More notes in one cycle than a port's buffer holds: those that fit are counted, the rest are
+// told as lost, and the exit code is 4.
+TEST_F(CommandLineJackTest, HeadlessTestTellsOfMessagesLost)
+{
+    JackSource source("Pads", "out");
+    ASSERT_TRUE(source.Ready());
+    const fs::path report = folder / "report.txt";
+    ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output", report},
+                         ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(ConnectedTo(source.FullName()));
+    std::this_thread::sleep_for(300ms);
+    constexpr long Sent = 3000;
+    EXPECT_FALSE(source.SendEvents(std::vector<std::vector<std::uint8_t>>(Sent, {0x90, 60, 64})))
+        << "all fitted: nothing was lost";
+    std::this_thread::sleep_for(300ms);
+    program.Signal(SIGTERM);
+    const std::string errors = program.ReadAll(5s);
+    const auto status = program.Wait(5s);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), ExitInputLost);
+    std::smatch lost;
+    ASSERT_TRUE(std::regex_match(errors, lost, std::regex("oxtarel-quorvath: the report misses notes: input overrun: ([0-9]+) messages lost\n")))
+        << errors;
+    const long counted = ReportedCount(ReadFile(report), "Total Notes On");
+    EXPECT_GT(counted, 0);
+    EXPECT_EQ(counted + std::stol(lost[1]), Sent);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ const Case Cases[] = {
     {"seconds negative", {"--headless", "--device", "K", "--seconds", "-1"}, Mode::Invalid, "K", 0, {}},
     {"seconds not finite", {"--headless", "--device", "K", "--seconds", "inf"}, Mode::Invalid, "K", 0, {}},
     {"an empty output name", {"--headless", "--device", "K", "--output", ""}, Mode::Invalid, "K", 0, {}},
+    {"the same file as report and CSV", {"--headless", "--device", "K", "--output", "r.txt", "--csv", "./r.txt"},
+     Mode::Invalid, "K", 0, {}},
     {"list with a device", {"--list", "--device", "K"}, Mode::Invalid, {}, 0, {}},
     {"an unknown option", {"--colour"}, Mode::Invalid, {}, 0, {}},
     {"a value missing", {"--device"}, Mode::Invalid, {}, 0, {}},
@@ -78,6 +80,27 @@ TEST(CommandLine, HelpNamesTheProgramAndEveryOption)
     EXPECT_TRUE(help.startsWith("Usage: oxtarel-quorvath [options]")) << help.toStdString();
     for (const char* option : {"--help", "--version", "--list", "--device", "--headless", "--seconds", "--output", "--csv"})
         EXPECT_TRUE(help.contains(option)) << option;
+    EXPECT_TRUE(help.contains("SIGHUP"));
+    for (const char* code : {"0 done", "1 no such MIDI input", "2 bad arguments", "3 a file or standard output",
+                             "4 the report is written, but the input\nlost messages or went away"})
+        EXPECT_TRUE(help.contains(code)) << code;
+}
+
+// Names of devices and files reach the program byte for byte, whatever their bytes.
+TEST(CommandLine, ArgumentsKeepEveryByte)
+{
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte)
+        everyByte += static_cast<char>(byte);
+    for (const std::string& bytes : {std::string("Keys:out"), std::string("bad\xFF:out"), std::string("\xC3\xA9t\xC3\xA9"),
+                                    std::string("\xF0\x9F\x8E\xB9 \xED\xB2\x80 \xC3"), everyByte}) {
+        const CommandLine command = ParseCommandLine({"oxtarel-quorvath", "--headless", "--device", ArgumentText(bytes),
+                                                      "--output", ArgumentText(bytes + ".txt")});
+        ASSERT_EQ(command.mode, Mode::Headless) << command.text.toStdString();
+        EXPECT_EQ(ArgumentBytes(command.device), bytes);
+        EXPECT_EQ(ArgumentBytes(command.output), bytes + ".txt");
+    }
+    EXPECT_EQ(ArgumentText("\xC3\xA9t\xC3\xA9"), QStringLiteral("\u00E9t\u00E9")) << "valid UTF-8 is plain text";
 }
 
 TEST(CommandLine, VersionIsTheProjectVersion)

@@ -172,11 +172,11 @@ void TfrmMain::mnuMIDIInterfaceClick()
     OpenSelectedInput(InterfaceForm->CurrentEntryText());
 }
 
-void TfrmMain::OpenInputNamed(const std::string& fullName)
+void TfrmMain::OpenInputNamed(const std::string& name)
 {
     if (MidiInIsOpen())
         return;
-    selectedMidiIn = FindMidiInDevice(fullName);
+    selectedMidiIn = FindMidiInDeviceByListedName(name);
     const QString shown = selectedMidiIn < 0 ? QString() : QString::fromStdString(MidiInDeviceShownName(selectedMidiIn));
     if (selectedMidiIn < 0) {
         ShowMessage(this, QMessageBox::NoIcon, QStringLiteral("MIDI Error?"), QStringLiteral("Unable to open MIDI In."));

@@ -24,8 +24,9 @@ public:
 
     // Creation: clears the tally and asks for an input.
     void FormCreate();
-    // Opens the input of this full name as if it had been chosen in the dialog; while closed.
-    void OpenInputNamed(const std::string& fullName);
+    // Opens the input of this full name, or of this name as --list prints it, as if it had been
+    // chosen in the dialog; while closed.
+    void OpenInputNamed(const std::string& name);
 
     // MENU
     void mnuMIDIInterfaceClick();

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SaveFile.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSaveFile>
+#include <string>
+
+#include "files/WriteFile.h"
 
 SaveFileChooser& ChooseSaveFile()
 {
@@ -20,17 +23,14 @@ bool SaveBytes(QWidget* parent, const QString& caption, const QString& suggested
     const QString path = ChooseSaveFile()(parent, caption, suggestedName, filter);
     if (path.isEmpty())
         return false;
-    // Written beside the target and renamed over it only when complete. Unbuffered, so that a
-    // write cut short (a full disk) is seen before the rename, not lost in a flush.
-    QSaveFile file(path);
-    const bool saved =
-        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit();
+    // The program's one writer: whole or not at all, devices and FIFOs in place.
+    std::string problem;
+    const bool saved = WriteFileWhole(QFile::encodeName(path).toStdString(),
+                                      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), problem);
     if (!saved) {
-        const QString reason = file.error() == QFileDevice::NoError || file.errorString().isEmpty()
-                                   ? QStringLiteral("The file could not be written completely.")
-                                   : file.errorString();
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Save Error"),
-                        QStringLiteral("Could not save \"%1\":\n%2").arg(path, reason), QMessageBox::Ok, parent);
+                        QStringLiteral("Could not save \"%1\":\n%2").arg(path, QString::fromLocal8Bit(problem)),
+                        QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 
@@ -15,7 +17,7 @@ QStringList Arguments(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << ArgumentText(argv[i]);
     return arguments;
 }
 
@@ -27,7 +29,7 @@ int RunWindows(int argc, char** argv, const QString& device)
         CreateForms();
         frmMain->show();
         if (!device.isEmpty())
-            frmMain->OpenInputNamed(device.toStdString());
+            frmMain->OpenInputNamed(ArgumentBytes(device));
         if (!Application::StopRequested())
             application.exec();
     } catch (...) {
@@ -56,11 +58,14 @@ int main(int argc, char** argv)
         std::cerr << command.text.toStdString() << '\n';
         return ExitBadArguments;
     case CommandLine::Mode::List:
-        return ListInputs(std::cout, std::cerr);
+        IgnoreBrokenPipe();
+        return ListInputs(STDOUT_FILENO, std::cerr);
     case CommandLine::Mode::Headless:
         BlockStopSignals();
-        return RunHeadlessTest({command.device.toStdString(), command.seconds, command.output.toStdString(), command.csv.toStdString()},
-                               std::cout, std::cerr);
+        IgnoreBrokenPipe();
+        return RunHeadlessTest({ArgumentBytes(command.device), command.seconds, ArgumentBytes(command.output),
+                                ArgumentBytes(command.csv)},
+                               STDOUT_FILENO, std::cerr);
     case CommandLine::Mode::Window:
         break;
     }

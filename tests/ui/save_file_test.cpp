@@ -10,6 +10,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <future>
+
+#include "SpecialFiles.h"
 #include "UiFixture.h"
 #include "results/ResultsReport.h"
 
@@ -43,6 +47,31 @@ private:
         OpenInput(0);
         Play({0x00403C90, 0x00403C80, 0x007F3C95});
         MenuItem("mnuHistogram")->trigger();
+    }
+
+    // The report as the results window shows it.
+    static QByteArray Report()
+    {
+        return QByteArray::fromStdString(BuildResultsReport(velocityTally, frmMain->PanelText(0).toStdString()));
+    }
+
+    // Saves the report to path: the text of the message box that came, answered at once, or
+    // empty when none came.
+    QString SaveReportTo(const QString& path)
+    {
+        SaveFileAnswer answer(path);
+        QString shown;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        watch.start();
+        frmData->Memo1().SaveAs();
+        return shown;
     }
 
     // Saves the report to a name that cannot be written and returns the message box shown.
@@ -159,6 +188,59 @@ private slots:
         QVERIFY2(shown.text.contains(Path("report.txt")), qPrintable(shown.text));
         QCOMPARE(Read(Path("report.txt")), QByteArray("earlier\r\n"));
         QCOMPARE(Files(), QStringList{QStringLiteral("report.txt")});
+    }
+
+    // Names a temporary beside them cannot be made from, links, and devices, which are written
+    // in place: a device's error is told, and the device stays.
+    void unusualTargets_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");  // in the message box; empty when saved
+        QTest::newRow("a name of 255 bytes") << "long" << QString();
+        QTest::newRow("a symbolic link, written through") << "link" << QString();
+        QTest::newRow("/dev/null") << "null" << QString();
+        QTest::newRow("/dev/full") << "full" << QStringLiteral("No space left on device");
+    }
+    void unusualTargets()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        ShowReport();
+        QString path = Path("link.txt");
+        if (target == QLatin1String("long")) {
+            path = folder->filePath(QString(255, QLatin1Char('r')));
+        } else if (target == QLatin1String("link")) {
+            Write(Path("kept.txt"), "earlier");
+            QVERIFY(QFile::link(QStringLiteral("kept.txt"), path));
+        } else {
+            path = QString::fromStdString(StandInDevice(folder->path().toStdString(), target.toStdString()).string());
+            QVERIFY(!path.isEmpty());
+        }
+        const QString shown = SaveReportTo(path);
+        if (!reason.isEmpty()) {
+            QCOMPARE(shown, QStringLiteral("Could not save \"%1\":\n%2").arg(path, reason));
+        } else {
+            QCOMPARE(shown, QString());
+        }
+        if (target == QLatin1String("long"))
+            QCOMPARE(Read(path), Report());
+        if (target == QLatin1String("link")) {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QCOMPARE(Read(Path("kept.txt")), Report());
+        }
+        if (target == QLatin1String("null") || target == QLatin1String("full"))
+            QVERIFY(std::filesystem::is_character_file(path.toStdString()));
+    }
+
+    void aFifoPassesTheReportToItsReader()
+    {
+        ShowReport();
+        const std::filesystem::path fifo = folder->filePath(QStringLiteral("fifo")).toStdString();
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        auto received = std::async(std::launch::async, [&fifo] { return ReadFifo(fifo); });
+        QCOMPARE(SaveReportTo(QString::fromStdString(fifo.string())), QString());
+        QCOMPARE(QByteArray::fromStdString(received.get()), Report());
+        QVERIFY(std::filesystem::is_fifo(fifo));
     }
 
     // The same path serves the CSV export.

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/WriteFile.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the kernel follows in one name before it gives up with ELOOP.
+constexpr int MaxLinks = 40;
+
+// The name of the file path leads to: path itself unless it is a symbolic link, else where the
+// links lead, which need not exist yet. Nothing, with errno set, when the links loop.
+std::optional<fs::path> FollowLinks(fs::path path)
+{
+    for (int links = 0; links < MaxLinks; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error)))
+            return path;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error)
+            return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A device or a FIFO, opened and written as it is. A FIFO whose reader has gone fails with
+// EPIPE; the SIGPIPE that comes with it is taken here, so that it ends no process.
+bool WriteInPlace(const fs::path& path, std::string_view bytes)
+{
+    sigset_t brokenPipe, previous, pending;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    sigpending(&pending);
+    const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    bool written = fd >= 0 && WriteAll(fd, bytes);
+    int error = errno;
+    if (fd >= 0 && ::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (error == EPIPE && !pendingBefore) {
+        const timespec now{};
+        sigtimedwait(&brokenPipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return written;
+}
+
+// Creates a file of a name no one else holds in folder, ".quorvath-" and random digits: short,
+// so that it fits wherever the target's name fits, and made with O_EXCL, so that nothing planted
+// under it (a symbolic link above all) is ever opened. Mode 0666 less the umask, as open makes
+// any new file.
+int CreateUnique(const fs::path& folder, fs::path& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t random = 0;
+        if (getrandom(&random, sizeof random, 0) != sizeof random)
+            return -1;
+        char leaf[32];
+        std::snprintf(leaf, sizeof leaf, ".quorvath-%016llx", static_cast<unsigned long long>(random));
+        name = folder / leaf;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes a regular file whole beside the target and renames it over the target; on any failure
+// the target stays as it was and the new file goes.
+bool WriteWhole(const fs::path& target, const struct stat* replaced, std::string_view bytes)
+{
+    fs::path temporary;
+    const int fd = CreateUnique(target.has_parent_path() ? target.parent_path() : fs::path("."), temporary);
+    if (fd < 0)
+        return false;
+    if (replaced != nullptr && (replaced->st_uid != ::geteuid() || replaced->st_gid != ::getegid())) {
+        // Only root may give a file to another owner; anyone else's new file stays theirs.
+        [[maybe_unused]] const int given = ::fchown(fd, replaced->st_uid, replaced->st_gid);
+    }
+    bool written = (replaced == nullptr || ::fchmod(fd, replaced->st_mode & 07777) == 0) && WriteAll(fd, bytes)
+                   && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        ::unlink(temporary.c_str());
+    errno = error;
+    return written;
+}
+
+// WriteFileWhole's work; errno says why when it fails.
+bool WriteTo(const std::string& path, std::string_view bytes)
+{
+    const std::optional<fs::path> target = FollowLinks(path);
+    if (!target)
+        return false;
+    struct stat existing {};
+    if (::stat(target->c_str(), &existing) != 0)
+        return errno == ENOENT && WriteWhole(*target, nullptr, bytes);
+    if (S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!S_ISREG(existing.st_mode))
+        return WriteInPlace(*target, bytes);
+    // A file its user may not write is not replaced, though the folder would allow it.
+    return ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) == 0 && WriteWhole(*target, &existing, bytes);
+}
+
+// Where a file not yet there would be: its absolute name, links in its folders followed.
+fs::path Place(const fs::path& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute : resolved;
+}
+
+}  // namespace
+
+bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string& problem)
+{
+    const bool written = WriteTo(path, bytes);
+    if (!written)
+        problem = std::strerror(errno);
+    return written;
+}
+
+bool NameOneFile(const std::string& first, const std::string& second)
+{
+    const fs::path a = FollowLinks(first).value_or(first);
+    const fs::path b = FollowLinks(second).value_or(second);
+    struct stat aFile {}, bFile {};
+    if (::stat(a.c_str(), &aFile) == 0 && ::stat(b.c_str(), &bFile) == 0)
+        return aFile.st_dev == bFile.st_dev && aFile.st_ino == bFile.st_ino;
+    return Place(a) == Place(b);
+}
+
+bool WriteToOpenFile(int fd, std::string_view bytes, std::string& problem)
+{
+    const bool written = WriteAll(fd, bytes);
+    if (!written)
+        problem = std::strerror(errno);
+    return written;
+}

@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's one file writer: whole or not at all for regular files, in place for devices and
+// FIFOs, through symbolic links, and never by a name another process could have planted.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SpecialFiles.h"
+#include "files/WriteFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+class FileWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string name = testing::TempDir() + "file-writer-XXXXXX";
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        folder = name;
+    }
+    void TearDown() override
+    {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(folder);
+    }
+
+    // The names in the folder, sorted.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+// A target of some kind, what writing to it must give, and what must hold of the folder after.
+struct Target {
+    const char* name;
+    std::function<fs::path(const fs::path& folder)> prepare;  // returns the path to write to
+    bool written;
+    std::function<void(const fs::path& folder, const fs::path& path)> check;
+};
+
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
+const std::string Bytes = "Velocity Count\r\n1 : 2\r\n";
+
+const Target Targets[] = {
+    {"a new file", [](const fs::path& f) { return f / "report.txt"; }, true,
+     [](const fs::path& f, const fs::path& p) {
+         EXPECT_EQ(Read(p), Bytes);
+         const mode_t mask = ::umask(0);
+         ::umask(mask);
+         EXPECT_EQ(static_cast<mode_t>(fs::status(p).permissions()), 0666 & ~mask) << "as open() with the umask makes it";
+         EXPECT_EQ(std::distance(fs::directory_iterator(f), {}), 1);
+     }},
+    {"an earlier file keeps its permissions",
+     [](const fs::path& f) {
+         Write(f / "report.txt", "earlier");
+         fs::permissions(f / "report.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+         return f / "report.txt";
+     },
+     true,
+     [](const fs::path&, const fs::path& p) {
+         EXPECT_EQ(Read(p), Bytes);
+         EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+     }},
+    {"a name of 255 bytes", [](const fs::path& f) { return f / std::string(255, 'r'); }, true,
+     [](const fs::path&, const fs::path& p) { EXPECT_EQ(Read(p), Bytes); }},
+    {"a symbolic link is written through",
+     [](const fs::path& f) {
+         fs::create_directory(f / "kept");
+         Write(f / "kept/report.txt", "earlier");
+         fs::create_symlink("kept/report.txt", f / "link.txt");
+         return f / "link.txt";
+     },
+     true,
+     [](const fs::path& f, const fs::path& p) {
+         EXPECT_TRUE(fs::is_symlink(p));
+         EXPECT_EQ(Read(f / "kept/report.txt"), Bytes);
+         EXPECT_EQ(std::distance(fs::directory_iterator(f / "kept"), {}), 1) << "the new file was made beside the target";
+     }},
+    {"a link to a file not yet there makes it",
+     [](const fs::path& f) {
+         fs::create_symlink("new.txt", f / "link.txt");
+         return f / "link.txt";
+     },
+     true,
+     [](const fs::path& f, const fs::path& p) {
+         EXPECT_TRUE(fs::is_symlink(p));
+         EXPECT_EQ(Read(f / "new.txt"), Bytes);
+     }},
+    {"a link planted where a fixed temporary name would be",
+     [](const fs::path& f) {
+         Write(f / "victim", "untouched");
+         fs::create_symlink(f / "victim", f / "report.txt.partial");
+         return f / "report.txt";
+     },
+     true,
+     [](const fs::path& f, const fs::path& p) {
+         EXPECT_EQ(Read(p), Bytes);
+         EXPECT_EQ(Read(f / "victim"), "untouched");
+     }},
+    {"/dev/null takes the bytes and stays a device", [](const fs::path& f) { return StandInDevice(f, "null"); }, true,
+     [](const fs::path&, const fs::path& p) { EXPECT_TRUE(fs::is_character_file(p)); }},
+    {"/dev/full is a full disk", [](const fs::path& f) { return StandInDevice(f, "full"); }, false,
+     [](const fs::path&, const fs::path& p) { EXPECT_TRUE(fs::is_character_file(p)); }},
+    {"a folder", [](const fs::path& f) {
+         fs::create_directory(f / "taken");
+         return f / "taken";
+     },
+     false,
+     [](const fs::path& f, const fs::path& p) {
+         EXPECT_TRUE(fs::is_directory(p));
+         EXPECT_EQ(std::distance(fs::directory_iterator(f), {}), 1);
+     }},
+    {"a missing folder", [](const fs::path& f) { return f / "missing/report.txt"; }, false,
+     [](const fs::path& f, const fs::path&) { EXPECT_EQ(std::distance(fs::directory_iterator(f), {}), 0); }},
+};
+
+class FileWriterTarget : public FileWriterTest, public testing::WithParamInterface<Target> {};
+
+TEST_P(FileWriterTarget, WritesOrSaysWhy)
+{
+    const Target& target = GetParam();
+    const fs::path path = target.prepare(folder);
+    ASSERT_FALSE(path.empty());
+    std::string problem;
+    EXPECT_EQ(WriteFileWhole(path.string(), Bytes, problem), target.written) << problem;
+    EXPECT_EQ(problem.empty(), target.written) << problem;
+    target.check(folder, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FileWriterTarget, testing::ValuesIn(Targets), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+TEST_F(FileWriterTest, AFullDiskSaysSoInTheSystemsWords)
+{
+    const fs::path full = StandInDevice(folder, "full");
+    ASSERT_FALSE(full.empty());
+    std::string problem;
+    EXPECT_FALSE(WriteFileWhole(full.string(), Bytes, problem));
+    EXPECT_EQ(problem, "No space left on device");
+}
+
+// A FIFO is not replaced by a file: whoever reads it gets the bytes.
+TEST_F(FileWriterTest, AFifoPassesTheBytesToItsReader)
+{
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto received = std::async(std::launch::async, [&fifo] { return ReadFifo(fifo); });
+    std::string problem;
+    EXPECT_TRUE(WriteFileWhole(fifo.string(), Bytes, problem)) << problem;
+    EXPECT_EQ(received.get(), Bytes);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A reader that has gone is a failure to write, not the end of the process.
+TEST_F(FileWriterTest, AFifoWhoseReaderLeftIsAFailure)
+{
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto reader = std::async(std::launch::async, [&fifo] { return ReadFifo(fifo, 1); });
+    std::string problem;
+    const std::string many(1 << 20, 'x');  // more than the pipe holds, so the write outlives the reader
+    EXPECT_FALSE(WriteFileWhole(fifo.string(), many, problem));
+    EXPECT_EQ(problem, "Broken pipe");
+    EXPECT_EQ(reader.get(), "x");
+}
+
+// A write cut short (here by a limit on file size, as a full disk would) leaves the earlier file
+// as it was and nothing beside it.
+TEST_F(FileWriterTest, AFailedWriteKeepsTheEarlierFile)
+{
+    Write(folder / "report.txt", "earlier");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string problem;
+    const bool written = WriteFileWhole((folder / "report.txt").string(), Bytes, problem);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(problem, "File too large");
+    EXPECT_EQ(Read(folder / "report.txt"), "earlier");
+    EXPECT_EQ(Files(), std::vector<std::string>{"report.txt"});
+}
+
+// An earlier file this user may not write is not replaced, though the folder would allow it.
+TEST_F(FileWriterTest, AReadOnlyFileIsNotReplaced)
+{
+    Write(folder / "report.txt", "earlier");
+    fs::permissions(folder / "report.txt", fs::perms::owner_read);
+    if (::access((folder / "report.txt").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write to read-only files (root)";
+    std::string problem;
+    EXPECT_FALSE(WriteFileWhole((folder / "report.txt").string(), Bytes, problem));
+    EXPECT_EQ(problem, "Permission denied");
+    EXPECT_EQ(Read(folder / "report.txt"), "earlier");
+}
+
+// Programs that write the same file at once each write it whole: the last one's bytes stay.
+TEST_F(FileWriterTest, WritersOfOneFileAtOnceEachSucceed)
+{
+    const std::string path = (folder / "report.txt").string();
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int writer = 0; writer < 8; ++writer) {
+        writers.emplace_back([&, writer] {
+            const std::string bytes(4096, static_cast<char>('a' + writer));
+            for (int i = 0; i < 25; ++i) {
+                std::string problem;
+                if (!WriteFileWhole(path, bytes, problem))
+                    ++failed;
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(failed.load(), 0);
+    const std::string written = Read(path);
+    ASSERT_EQ(written.size(), 4096u);
+    EXPECT_EQ(written, std::string(4096, written.front()));
+    EXPECT_EQ(Files(), std::vector<std::string>{"report.txt"});
+}
+
+// Two names for one file, as the writer would follow them, and names of two files.
+TEST_F(FileWriterTest, TellsWhenTwoNamesLeadToOneFile)
+{
+    Write(folder / "report.txt", "earlier");
+    Write(folder / "other.txt", "other");
+    fs::create_symlink("report.txt", folder / "link.txt");
+    fs::create_symlink("new.txt", folder / "to-new.txt");
+    fs::create_hard_link(folder / "report.txt", folder / "hard.txt");
+    fs::create_directory(folder / "sub");
+    const auto in = [this](const char* name) { return (folder / name).string(); };
+    struct Pair {
+        std::string first, second;
+        bool one;
+    };
+    const Pair pairs[] = {
+        {in("report.txt"), in("report.txt"), true},
+        {in("report.txt"), in("sub/../report.txt"), true},
+        {in("report.txt"), in("link.txt"), true},
+        {in("report.txt"), in("hard.txt"), true},
+        {in("new.txt"), in("./new.txt"), true},
+        {in("new.txt"), in("to-new.txt"), true},
+        {in("report.txt"), in("other.txt"), false},
+        {in("new.txt"), in("sub/new.txt"), false},
+        {in("link.txt"), in("to-new.txt"), false},
+    };
+    for (const Pair& pair : pairs)
+        EXPECT_EQ(NameOneFile(pair.first, pair.second), pair.one) << pair.first << " and " << pair.second;
+}
+
+}  // namespace
