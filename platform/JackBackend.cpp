@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <condition_variable>
@@ -61,9 +62,10 @@ private:
         jack_client_t* handle = nullptr;  // set before the client is in use, never after
         jack_port_t* port = nullptr;      // likewise
         std::atomic<bool> lost{false};
-        // Bit 0: the port's connections were checked to be the source's alone, and no other
-        // client has connected to it since. The bits above count such connections, so that a
-        // check that one overtook does not count. Only a trusted port is read from.
+        // Bit 0: no client but the source has connected to the port since its connections were
+        // last put right (the source's alone, or none while it is away). The bits above count
+        // such connections, so that a check that one overtook does not count. Only a trusted
+        // port is read from.
         std::atomic<std::uint32_t> trust{0};
     };
 
@@ -278,30 +280,34 @@ bool JackInput::Reconcile(Client& client)
 {
     const std::uint32_t checked = client.trust.load(std::memory_order_acquire) & ~1u;
     const std::string ours = jack_port_name(client.port);
-    const std::vector<std::string> only{source_};
+    const bool present = PortNamed(client.handle, source_) != nullptr;
     std::vector<std::string> connections = TakePortNames(jack_port_get_all_connections(client.handle, client.port));
-    if (connections != only) {
-        // Connecting goes by name, and JACK finds a port by its aliases too: only when the name
-        // leads to the port that really has it; what else a connect reached is cut again.
+    bool connected = present && connections == std::vector<std::string>{source_};
+    if (!connected) {
         if (!connections.empty())
             jack_port_disconnect(client.handle, client.port);
-        if (PortNamed(client.handle, source_) != nullptr) {
+        if (present) {
             // Trusted before the connection is made, so that a source that plays the moment it is
             // connected loses nothing; a client that connects meanwhile takes the trust back.
             std::uint32_t unconnected = checked;
             client.trust.compare_exchange_strong(unconnected, checked | 1, std::memory_order_acq_rel);
-            jack_connect(client.handle, source_.c_str(), ours.c_str());
+            // The server's answer tells whether it connected: the graph read just after may not
+            // show the change yet, on a busy machine for more than a period.
+            const int result = jack_connect(client.handle, source_.c_str(), ours.c_str());
+            connected = result == 0 || result == EEXIST;
+            // Connecting goes by name, and JACK finds a port by its aliases too: what else a
+            // connect reached is cut again.
+            connections = TakePortNames(jack_port_get_all_connections(client.handle, client.port));
+            if (std::any_of(connections.begin(), connections.end(), [this](const std::string& name) { return name != source_; })) {
+                jack_port_disconnect(client.handle, client.port);
+                connected = false;
+            }
         }
-        connections = TakePortNames(jack_port_get_all_connections(client.handle, client.port));
-        if (connections != only && !connections.empty())
-            jack_port_disconnect(client.handle, client.port);
     }
-    const bool connected = connections == only;
+    // A client that connected since the check above has taken the trust back, and is cut next.
     if (connected) {
         std::uint32_t expected = checked;
         client.trust.compare_exchange_strong(expected, checked | 1, std::memory_order_acq_rel);
-    } else {
-        client.trust.fetch_and(~1u, std::memory_order_acq_rel);
     }
     std::lock_guard lock(mutex_);
     // A server gone meanwhile has said so, and that stands.

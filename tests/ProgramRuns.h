@@ -77,3 +77,16 @@ inline std::string ReadFile(const std::filesystem::path& path)
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
 }
+
+// The number a report gives on its line that starts with this name ("Total Notes On", say);
+// -1 when it has no such line.
+inline long ReportedCount(const std::string& report, const std::string& name)
+{
+    const std::size_t line = report.find("\r\n" + name + " ");
+    const std::size_t colon = line == std::string::npos ? line : report.find(": ", line);
+    const std::size_t end = colon == std::string::npos ? colon : report.find("\r\n", colon);
+    if (end == std::string::npos)
+        return -1;
+    const std::string digits = report.substr(colon + 2, end - colon - 2);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos ? std::stol(digits) : -1;
+}

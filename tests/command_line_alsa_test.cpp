@@ -146,4 +146,47 @@ TEST_F(CommandLineAlsaTest, HeadlessTestOfAPortGoneFailsAndWritesNoReport)
     EXPECT_EQ(keys->Subscribers(), 0);
 }
 
+// The program stopped (SIGSTOP) while a sender fills its input pool and more: the sequencer drops
+// what waited, the report of what came is written, then the loss is told and the exit code is 4.
+// Every note is counted or told as lost.
+TEST_F(CommandLineAlsaTest, HeadlessTestTellsOfMessagesLost)
+{
+    auto keys = Sender("keys");
+    const std::filesystem::path report = testing::TempDir() + "alsa-overrun-report.txt";
+    std::filesystem::remove(report);
+    ChildProcess program(ProgramCommand({"--headless", "--device", keys->Identity(), "--output", report.string()}),
+                         ChildProcess::Errors::WithOutput);
+    const auto giveUpAt = std::chrono::steady_clock::now() + 20s;
+    while (keys->Subscribers() == 0 && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(keys->Subscribers(), 1);
+    std::this_thread::sleep_for(1s);  // counting starts just after the subscription
+
+    program.Signal(SIGSTOP);
+    constexpr long Sent = 5000;
+    std::thread play([&] {
+        for (long i = 0; i < Sent; ++i)
+            if (!keys->Note(SND_SEQ_EVENT_NOTEON, 0, i % 128, i % 127 + 1))
+                return;
+    });
+    while (keys->Refused() == 0 && std::chrono::steady_clock::now() < giveUpAt + 20s)
+        std::this_thread::sleep_for(5ms);
+    const bool refused = keys->Refused() > 0;
+    program.Signal(SIGCONT);
+    play.join();
+    ASSERT_TRUE(refused) << "the pool never filled";
+    std::this_thread::sleep_for(2s);
+    program.Signal(SIGTERM);
+    const std::string errors = program.ReadAll(20s);
+    const auto status = program.Wait(5s);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 4);
+    const std::string prefix = "oxtarel-quorvath: the report misses notes: input overrun: ";
+    ASSERT_EQ(errors.rfind(prefix, 0), 0u) << errors;
+    const long lost = std::stol(errors.substr(prefix.size()));
+    EXPECT_EQ(errors, prefix + std::to_string(lost) + " messages lost\n");
+    EXPECT_GT(lost, 0);
+    EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On") + lost, Sent);
+}
+
 }  // namespace

@@ -14,7 +14,6 @@
 #include <future>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,15 +65,6 @@ bool ConnectedTo(const std::string& source)
             return false;
         std::this_thread::sleep_for(50ms);
     }
-}
-
-// The number a report gives for its line that starts with this name.
-long ReportedCount(const std::string& report, const std::string& line)
-{
-    std::smatch found;
-    if (!std::regex_search(report, found, std::regex("\r\n" + line + " *: ([0-9]+)\r\n")))
-        return -1;
-    return std::stol(found[1]);
 }
 
 TEST_F(CommandLineJackTest, ListsEveryInputByItsFullName)
@@ -375,34 +365,6 @@ TEST_F(CommandLineJackTest, HeadlessTestTellsOfAnInputThatWentAway)
     EXPECT_EQ(WEXITSTATUS(*status), ExitInputLost);
     EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 1) << ReadFile(report);
     EXPECT_EQ(errors, "oxtarel-quorvath: the report misses notes: the MIDI input went away during the test\n");
-}
-
-// More notes in one cycle than a port's buffer holds: those that fit are counted, the rest are
-// told as lost, and the exit code is 4.
-TEST_F(CommandLineJackTest, HeadlessTestTellsOfMessagesLost)
-{
-    JackSource source("Pads", "out");
-    ASSERT_TRUE(source.Ready());
-    const fs::path report = folder / "report.txt";
-    ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output", report},
-                         ChildProcess::Errors::WithOutput);
-    ASSERT_TRUE(ConnectedTo(source.FullName()));
-    std::this_thread::sleep_for(300ms);
-    constexpr long Sent = 3000;
-    EXPECT_FALSE(source.SendEvents(std::vector<std::vector<std::uint8_t>>(Sent, {0x90, 60, 64})))
-        << "all fitted: nothing was lost";
-    std::this_thread::sleep_for(300ms);
-    program.Signal(SIGTERM);
-    const std::string errors = program.ReadAll(5s);
-    const auto status = program.Wait(5s);
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), ExitInputLost);
-    std::smatch lost;
-    ASSERT_TRUE(std::regex_match(errors, lost, std::regex("oxtarel-quorvath: the report misses notes: input overrun: ([0-9]+) messages lost\n")))
-        << errors;
-    const long counted = ReportedCount(ReadFile(report), "Total Notes On");
-    EXPECT_GT(counted, 0);
-    EXPECT_EQ(counted + std::stol(lost[1]), Sent);
 }
 
 }  // namespace
