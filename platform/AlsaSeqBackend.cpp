@@ -61,6 +61,7 @@ struct Port {
     snd_seq_addr_t address;
     std::string name;  // "Client Name:Port Name"
     SourceKind kind;
+    bool kernel;
 };
 
 std::string Identity(const Port& port)
@@ -94,7 +95,7 @@ std::optional<Port> Readable(snd_seq_t* sequencer, snd_seq_client_info_t* client
         return std::nullopt;
     return Port{*snd_seq_port_info_get_addr(port),
                 std::string(snd_seq_client_info_get_name(client)) + ":" + snd_seq_port_info_get_name(port),
-                KindOf(client, port)};
+                KindOf(client, port), snd_seq_client_info_get_type(client) == SND_SEQ_KERNEL_CLIENT};
 }
 
 // Every readable port, in the sequencer's order.
@@ -369,7 +370,7 @@ std::vector<MidiSource> AlsaSeqBackend::Sources()
     std::stable_sort(ports.begin(), ports.end(), [](const Port& a, const Port& b) { return a.kind < b.kind; });
     sources.reserve(ports.size());
     for (const Port& port : ports)
-        sources.push_back({Identity(port), PortNameStyle::Alsa, port.kind});
+        sources.push_back({Identity(port), PortNameStyle::Alsa, port.kind, port.kernel});
     return sources;
 }
 

@@ -228,6 +228,7 @@ TEST_F(AlsaSeqTest, ListsEveryReadablePortOnceHardwareFirstAndNeverOurOwn)
             EXPECT_NE(sources[j].identity, source.identity);
         if (source.identity.rfind("Quorvath Test Keys:", 0) == 0) {
             EXPECT_EQ(source.kind, SourceKind::Software);
+            EXPECT_FALSE(source.kernel);
             ours.push_back(source.identity);
         }
     }
@@ -239,9 +240,11 @@ TEST_F(AlsaSeqTest, ListsEveryReadablePortOnceHardwareFirstAndNeverOurOwn)
     const auto through = Listed(MidiThrough);
     ASSERT_TRUE(through);
     EXPECT_EQ(through->kind, SourceKind::PassThrough);
+    EXPECT_TRUE(through->kernel);
     const std::string virmidi = Virmidi();
     ASSERT_FALSE(virmidi.empty());
     EXPECT_EQ(Listed(virmidi)->kind, SourceKind::Hardware);
+    EXPECT_TRUE(Listed(virmidi)->kernel);
     EXPECT_EQ(platform::FitPortName(keys->Identity(11), platform::PortNameStyle::Alsa, 31), "Quorvath Test Keys:out 11");
 }
 
@@ -268,6 +271,7 @@ TEST_F(AlsaSeqTest, HostileNamesAreListedAsTheirBytesAndOpen)
         const auto listed = Listed(identity);
         ASSERT_TRUE(listed);
         EXPECT_EQ(listed->kind, c.kind);
+        EXPECT_FALSE(listed->kernel);
 
         const std::size_t before = recorder.Count();
         ASSERT_EQ(Open(identity), platform::MidiOk);
