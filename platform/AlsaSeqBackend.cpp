@@ -207,6 +207,7 @@ private:
             const int result = snd_seq_event_input(sequencer, &event);
             if (result == -ENOSPC) {
                 health_.lostMessages.fetch_add(std::max<std::uint64_t>(waiting, 1), std::memory_order_relaxed);
+                AfterLostAnnouncements();
                 continue;
             }
             if (result < 0 || event == nullptr)
@@ -254,9 +255,10 @@ private:
         const snd_seq_addr_t& address = event.data.addr;
         switch (event.type) {
         case SND_SEQ_EVENT_PORT_START:
-            if (state_ == State::Waiting && Follow(address))
-                break;
-            NoteTwin(address);
+            if (state_ == State::Connected && SameAddress(address, source_))
+                CheckSource();  // the source's end may have been lost in an overrun
+            else if (state_ != State::Waiting || !Follow(address))
+                NoteTwin(address);
             break;
         case SND_SEQ_EVENT_PORT_CHANGE:
             NoteTwin(address);
@@ -282,6 +284,20 @@ private:
         }
     }
 
+    // An overrun may have dropped announcements of the source's end and of a port of its name
+    // that started since. While waiting, none of that name was there when the source went, so
+    // one there now has started since.
+    void AfterLostAnnouncements()
+    {
+        if (state_ == State::Connected)
+            CheckSource();
+        if (state_ != State::Waiting)
+            return;
+        for (const Port& port : ReadablePorts(sequencer_.get()))
+            if (port.name == name_ && Follow(port.address))
+                return;
+    }
+
     // Keeps twins_ the readable ports other than the source's that have its name.
     void NoteTwin(const snd_seq_addr_t& address)
     {
@@ -293,17 +309,18 @@ private:
             twins_.push_back(address);
     }
 
-    // The port followed has ended, or someone has cut our connection to it, unless we still
-    // hold that connection (then the announcement was about a port that had the address before).
-    // Our own input thread never disconnects, so no answer comes back to it.
+    // The port followed has ended, unless we still hold our connection to it (then the
+    // announcement was about a port that had the address before). Only the source's end takes
+    // that connection away: others may not subscribe to our port nor unsubscribe it, and the
+    // input thread never disconnects, so no announcement of its own comes back to it.
     void CheckSource()
     {
         if (Subscribed())
             return;
         state_ = twins_.empty() ? State::Waiting : State::GivenUp;
         health_.sourceGone.store(true, std::memory_order_release);
-        // A port of the name at the address is the source itself, cut off by someone else, or
-        // the source created again, whose start is still to be read.
+        // A port of the name at the address now is the source created again, whose start is
+        // still to be read, or was lost in an overrun.
         if (state_ == State::Waiting)
             Follow(source_);
     }

@@ -605,6 +605,61 @@ TEST_F(AlsaSeqTest, SourceGoneAndBackIsFollowedAndCountingGoesOn)
     EXPECT_EQ(keys->Subscribers(), 0);
 }
 
+// While the input is busy, the pool overflows and the source is replaced: its port deleted and
+// created again at its address, or its program ended and started again at another address. The
+// announcements of it are lost with the notes; after the overrun the input finds its connection
+// gone and connects to the port of the source's name.
+struct Replacement {
+    const char* name;
+    void (*replace)(std::unique_ptr<AlsaSender>& keys, std::vector<std::unique_ptr<AlsaSender>>& others);
+};
+
+void PrintTo(const Replacement& replacement, std::ostream* out) { *out << replacement.name; }
+
+class AlsaLostAnnouncementTest : public AlsaSeqTest, public testing::WithParamInterface<Replacement> {};
+
+TEST_P(AlsaLostAnnouncementTest, SourceReplacedWhileAnOverrunDropsItsAnnouncementsIsFollowed)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    recorder.Hold();
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Holding(); }));
+    keys->RetryRefused(false);
+    for (unsigned i = 0; keys->Refused() == 0 && i < 10000; ++i)
+        keys->Note(SND_SEQ_EVENT_NOTEON, 0, i % 128, 2);
+    ASSERT_GT(keys->Refused(), 0u);
+    std::vector<std::unique_ptr<AlsaSender>> others;
+    GetParam().replace(keys, others);
+    ASSERT_TRUE(keys->Ready());
+    recorder.Release();
+
+    EXPECT_TRUE(WaitUntil([&] { return Lost() > 0 && keys->Subscribers() == 1; }));
+    EXPECT_FALSE(Gone());
+    std::this_thread::sleep_for(100ms);  // the rest of what waited
+    const std::size_t before = recorder.Count();
+    const Stream notes = Play(*keys, 50, 0);
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= before + notes.sent; }));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<std::uint32_t> received = recorder.Messages();
+    ASSERT_GE(received.size(), before);
+    EXPECT_EQ(std::vector<std::uint32_t>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
+              notes.expected);
+    for (const auto& other : others)
+        EXPECT_EQ(other->Subscribers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, AlsaLostAnnouncementTest,
+    testing::Values(Replacement{"PortCreatedAgain", [](auto& keys, auto&) { ASSERT_TRUE(keys->Recreate()); }},
+                    Replacement{"ProgramStartedAgainElsewhere",
+                                [](auto& keys, auto& others) {
+                                    keys.reset();
+                                    others.push_back(std::make_unique<AlsaSender>("Quorvath Filler"));
+                                    keys = std::make_unique<AlsaSender>("Quorvath Keys");
+                                }}),
+    [](const testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
+
 // A program deletes its port and creates it again at once, round after round, at the same
 // address: each announcement of the churn is read long after the port it names has been
 // replaced. The input follows the newest port, leaves the old ones' exits alone, does not spin,
