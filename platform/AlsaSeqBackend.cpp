@@ -61,6 +61,7 @@ struct Port {
     snd_seq_addr_t address;
     std::string name;  // "Client Name:Port Name"
     SourceKind kind;
+    bool kernel;
 };
 
 std::string Identity(const Port& port)
@@ -81,8 +82,23 @@ SourceKind KindOf(const snd_seq_client_info_t* client, const snd_seq_port_info_t
     return SourceKind::Software;
 }
 
-// Every port that others may subscribe to and read from, in the sequencer's order, other than
-// the system client's and the asking client's own.
+// The port, when others may subscribe to it and read from it and it is not the system client's
+// nor the asking client's own.
+std::optional<Port> Readable(snd_seq_t* sequencer, snd_seq_client_info_t* client, const snd_seq_port_info_t* port)
+{
+    const int number = snd_seq_client_info_get_client(client);
+    if (number == SND_SEQ_CLIENT_SYSTEM || number == snd_seq_client_id(sequencer))
+        return std::nullopt;
+    constexpr unsigned readable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+    const unsigned capability = snd_seq_port_info_get_capability(port);
+    if ((capability & readable) != readable || (capability & SND_SEQ_PORT_CAP_NO_EXPORT) != 0)
+        return std::nullopt;
+    return Port{*snd_seq_port_info_get_addr(port),
+                std::string(snd_seq_client_info_get_name(client)) + ":" + snd_seq_port_info_get_name(port),
+                KindOf(client, port), snd_seq_client_info_get_type(client) == SND_SEQ_KERNEL_CLIENT};
+}
+
+// Every readable port, in the sequencer's order.
 std::vector<Port> ReadablePorts(snd_seq_t* sequencer)
 {
     std::vector<Port> ports;
@@ -95,42 +111,45 @@ std::vector<Port> ReadablePorts(snd_seq_t* sequencer)
         return ports;
     std::unique_ptr<snd_seq_port_info_t, PortInfoFree> ownedPort(portInfo);
 
-    const int self = snd_seq_client_id(sequencer);
-    constexpr unsigned readable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
     snd_seq_client_info_set_client(clientInfo, -1);
     while (snd_seq_query_next_client(sequencer, clientInfo) >= 0) {
-        const int client = snd_seq_client_info_get_client(clientInfo);
-        if (client == SND_SEQ_CLIENT_SYSTEM || client == self)
-            continue;
-        snd_seq_port_info_set_client(portInfo, client);
+        snd_seq_port_info_set_client(portInfo, snd_seq_client_info_get_client(clientInfo));
         snd_seq_port_info_set_port(portInfo, -1);
-        while (snd_seq_query_next_port(sequencer, portInfo) >= 0) {
-            const unsigned capability = snd_seq_port_info_get_capability(portInfo);
-            if ((capability & readable) != readable || (capability & SND_SEQ_PORT_CAP_NO_EXPORT) != 0)
-                continue;
-            ports.push_back({*snd_seq_port_info_get_addr(portInfo),
-                             std::string(snd_seq_client_info_get_name(clientInfo)) + ":" +
-                                 snd_seq_port_info_get_name(portInfo),
-                             KindOf(clientInfo, portInfo)});
-        }
+        while (snd_seq_query_next_port(sequencer, portInfo) >= 0)
+            if (std::optional<Port> port = Readable(sequencer, clientInfo, portInfo))
+                ports.push_back(std::move(*port));
     }
     return ports;
 }
 
-std::optional<Port> FindByIdentity(snd_seq_t* sequencer, const std::string& identity)
+// The readable port at this address now, if there is one.
+std::optional<Port> ReadablePortAt(snd_seq_t* sequencer, const snd_seq_addr_t& address)
 {
-    for (Port& port : ReadablePorts(sequencer))
+    snd_seq_client_info_t* clientInfo = nullptr;
+    snd_seq_port_info_t* portInfo = nullptr;
+    snd_seq_client_info_alloca(&clientInfo);
+    snd_seq_port_info_alloca(&portInfo);
+    if (snd_seq_get_any_client_info(sequencer, address.client, clientInfo) < 0 ||
+        snd_seq_get_any_port_info(sequencer, address.client, address.port, portInfo) < 0)
+        return std::nullopt;
+    return Readable(sequencer, clientInfo, portInfo);
+}
+
+std::optional<Port> FindByIdentity(const std::vector<Port>& ports, const std::string& identity)
+{
+    for (const Port& port : ports)
         if (Identity(port) == identity)
-            return std::move(port);
+            return port;
     return std::nullopt;
 }
 
 class AlsaSeqInput final : public BackendInput {
 public:
-    AlsaSeqInput(Sequencer sequencer, int port, Port source, MessageSink sink,
+    // twins: the other readable ports of the source's name there are now.
+    AlsaSeqInput(Sequencer sequencer, int port, Port source, std::vector<snd_seq_addr_t> twins, MessageSink sink,
                  std::unique_ptr<snd_seq_client_pool_t, PoolFree> pool, int wake)
-        : sequencer_(std::move(sequencer)), port_(port), source_(source.address), name_(std::move(source.name)),
-          sink_(sink), pool_(std::move(pool)), wake_(wake), thread_([this] { Run(); })
+        : sequencer_(std::move(sequencer)), port_(port), source_(source.address), twins_(std::move(twins)),
+          name_(std::move(source.name)), sink_(sink), pool_(std::move(pool)), wake_(wake), thread_([this] { Run(); })
     {
     }
 
@@ -142,7 +161,7 @@ public:
         }
         thread_.join();
         snd_seq_t* sequencer = sequencer_.get();
-        if (!gone_)
+        if (state_ == State::Connected)
             snd_seq_disconnect_from(sequencer, port_, source_.client, source_.port);
         snd_seq_disconnect_from(sequencer, port_, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
         sequencer_.reset();
@@ -153,6 +172,12 @@ public:
     AlsaSeqInput& operator=(const AlsaSeqInput&) = delete;
 
 private:
+    enum class State {
+        Connected,  // subscribed to the port at source_
+        Waiting,    // the source has gone; the next port of its name to start is followed
+        GivenUp,    // the source went while a twin was there: which one it was cannot be told
+    };
+
     // Input thread: sleeps in poll until the sequencer has events or the destructor wakes it.
     void Run()
     {
@@ -182,6 +207,7 @@ private:
             const int result = snd_seq_event_input(sequencer, &event);
             if (result == -ENOSPC) {
                 health_.lostMessages.fetch_add(std::max<std::uint64_t>(waiting, 1), std::memory_order_relaxed);
+                AfterLostAnnouncements();
                 continue;
             }
             if (result < 0 || event == nullptr)
@@ -206,7 +232,7 @@ private:
             Announce(event);
             return;
         }
-        if (gone_ || !SameAddress(event.source, source_))
+        if (state_ != State::Connected || !SameAddress(event.source, source_))
             return;
         std::uint32_t status;
         if (event.type == SND_SEQ_EVENT_NOTEON)
@@ -222,65 +248,113 @@ private:
                                          (std::uint32_t{note.velocity} << 16));
     }
 
+    // Announcements are read late, often after the port they name has been replaced by another
+    // at its address: what they name is looked at as the sequencer holds it now.
     void Announce(const snd_seq_event_t& event)
     {
         const snd_seq_addr_t& address = event.data.addr;
         switch (event.type) {
+        case SND_SEQ_EVENT_PORT_START:
+            if (state_ == State::Connected && SameAddress(address, source_))
+                CheckSource();  // the source's end may have been lost in an overrun
+            else if (state_ != State::Waiting || !Follow(address))
+                NoteTwin(address);
+            break;
+        case SND_SEQ_EVENT_PORT_CHANGE:
+            NoteTwin(address);
+            break;
         case SND_SEQ_EVENT_PORT_EXIT:
-            if (!gone_ && SameAddress(address, source_))
-                Gone();
+            std::erase_if(twins_, [&](const snd_seq_addr_t& twin) { return SameAddress(twin, address); });
+            if (state_ == State::Connected && SameAddress(address, source_))
+                CheckSource();
             break;
         case SND_SEQ_EVENT_CLIENT_EXIT:
-            if (!gone_ && address.client == source_.client)
-                Gone();
+            std::erase_if(twins_, [&](const snd_seq_addr_t& twin) { return twin.client == address.client; });
+            if (state_ == State::Connected && address.client == source_.client)
+                CheckSource();
             break;
         case SND_SEQ_EVENT_PORT_UNSUBSCRIBED:
-            // Someone else cut our connection, or the port is ending: connect anew if it is there.
-            if (!gone_ && SameAddress(event.data.connect.sender, source_) &&
+            if (state_ == State::Connected && SameAddress(event.data.connect.sender, source_) &&
                 event.data.connect.dest.client == snd_seq_client_id(sequencer_.get()) &&
-                event.data.connect.dest.port == port_) {
-                Gone();
-                Reconnect();
-            }
-            break;
-        case SND_SEQ_EVENT_PORT_START:
-        case SND_SEQ_EVENT_PORT_CHANGE:
-        case SND_SEQ_EVENT_CLIENT_START:
-        case SND_SEQ_EVENT_CLIENT_CHANGE:
-            if (gone_)
-                Reconnect();
+                event.data.connect.dest.port == port_)
+                CheckSource();
             break;
         default:
             break;
         }
     }
 
-    void Gone()
+    // An overrun may have dropped announcements of the source's end and of a port of its name
+    // that started since. While waiting, none of that name was there when the source went, so
+    // one there now has started since.
+    void AfterLostAnnouncements()
     {
-        snd_seq_disconnect_from(sequencer_.get(), port_, source_.client, source_.port);
-        gone_ = true;
-        health_.sourceGone.store(true, std::memory_order_release);
+        if (state_ == State::Connected)
+            CheckSource();
+        if (state_ != State::Waiting)
+            return;
+        for (const Port& port : ReadablePorts(sequencer_.get()))
+            if (port.name == name_ && Follow(port.address))
+                return;
     }
 
-    // Connects to a port of the source's client and port names, at whatever address it has now.
-    void Reconnect()
+    // Keeps twins_ the readable ports other than the source's that have its name.
+    void NoteTwin(const snd_seq_addr_t& address)
     {
-        snd_seq_t* sequencer = sequencer_.get();
-        for (const Port& port : ReadablePorts(sequencer)) {
-            if (port.name != name_ || snd_seq_connect_from(sequencer, port_, port.address.client, port.address.port) < 0)
-                continue;
-            source_ = port.address;
-            gone_ = false;
-            health_.sourceGone.store(false, std::memory_order_release);
+        if (state_ == State::Connected && SameAddress(address, source_))
             return;
-        }
+        std::erase_if(twins_, [&](const snd_seq_addr_t& twin) { return SameAddress(twin, address); });
+        const std::optional<Port> port = ReadablePortAt(sequencer_.get(), address);
+        if (port && port->name == name_)
+            twins_.push_back(address);
+    }
+
+    // The port followed has ended, unless we still hold our connection to it (then the
+    // announcement was about a port that had the address before). Only the source's end takes
+    // that connection away: others may not subscribe to our port nor unsubscribe it, and the
+    // input thread never disconnects, so no announcement of its own comes back to it.
+    void CheckSource()
+    {
+        if (Subscribed())
+            return;
+        state_ = twins_.empty() ? State::Waiting : State::GivenUp;
+        health_.sourceGone.store(true, std::memory_order_release);
+        // A port of the name at the address now is the source created again, whose start is
+        // still to be read, or was lost in an overrun.
+        if (state_ == State::Waiting)
+            Follow(source_);
+    }
+
+    // Connects to the port at this address if it has the source's name.
+    bool Follow(const snd_seq_addr_t& address)
+    {
+        const std::optional<Port> port = ReadablePortAt(sequencer_.get(), address);
+        if (!port || port->name != name_ || snd_seq_connect_from(sequencer_.get(), port_, address.client, address.port) < 0)
+            return false;
+        source_ = address;
+        state_ = State::Connected;
+        health_.sourceGone.store(false, std::memory_order_release);
+        return true;
+    }
+
+    // Whether the sequencer holds our connection from source_.
+    bool Subscribed()
+    {
+        snd_seq_port_subscribe_t* subscription = nullptr;
+        snd_seq_port_subscribe_alloca(&subscription);
+        snd_seq_port_subscribe_set_sender(subscription, &source_);
+        const snd_seq_addr_t ours{static_cast<unsigned char>(snd_seq_client_id(sequencer_.get())),
+                                  static_cast<unsigned char>(port_)};
+        snd_seq_port_subscribe_set_dest(subscription, &ours);
+        return snd_seq_get_port_subscription(sequencer_.get(), subscription) == 0;
     }
 
     Sequencer sequencer_;
     const int port_;
-    // The source's address and whether it has gone: the input thread's alone once it runs.
+    // What is followed: the input thread's alone once it runs.
     snd_seq_addr_t source_;
-    bool gone_ = false;
+    State state_ = State::Connected;
+    std::vector<snd_seq_addr_t> twins_;
     const std::string name_;
     const MessageSink sink_;
     std::unique_ptr<snd_seq_client_pool_t, PoolFree> pool_;
@@ -313,7 +387,7 @@ std::vector<MidiSource> AlsaSeqBackend::Sources()
     std::stable_sort(ports.begin(), ports.end(), [](const Port& a, const Port& b) { return a.kind < b.kind; });
     sources.reserve(ports.size());
     for (const Port& port : ports)
-        sources.push_back({Identity(port), PortNameStyle::Alsa, port.kind});
+        sources.push_back({Identity(port), PortNameStyle::Alsa, port.kind, port.kernel});
     return sources;
 }
 
@@ -337,22 +411,27 @@ MidiResult AlsaSeqBackend::Open(const std::string& identity, MessageSink sink, s
     if (snd_seq_connect_from(seq, port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0)
         return MidiNotAvailable;
 
-    std::optional<Port> source = FindByIdentity(seq, identity);
+    std::optional<Port> source = FindByIdentity(ReadablePorts(seq), identity);
     if (!source)
         return MidiBadDevice;
     if (snd_seq_connect_from(seq, port, source->address.client, source->address.port) < 0)
-        return FindByIdentity(seq, identity) ? MidiNotAvailable : MidiBadDevice;
+        return FindByIdentity(ReadablePorts(seq), identity) ? MidiNotAvailable : MidiBadDevice;
     // The port may have ended and another taken its address between the look-up and the
     // connection: what is connected must still be the port of this identity.
-    const std::optional<Port> connected = FindByIdentity(seq, identity);
+    const std::vector<Port> ports = ReadablePorts(seq);
+    const std::optional<Port> connected = FindByIdentity(ports, identity);
     if (!connected || !SameAddress(connected->address, source->address))
         return MidiBadDevice;
+    std::vector<snd_seq_addr_t> twins;
+    for (const Port& other : ports)
+        if (other.name == source->name && !SameAddress(other.address, source->address))
+            twins.push_back(other.address);
 
     const int wake = eventfd(0, EFD_CLOEXEC);
     if (wake < 0)
         return MidiNotAvailable;
-    input = std::make_unique<AlsaSeqInput>(std::move(sequencer), port, std::move(*source), sink, std::move(ownedPool),
-                                           wake);
+    input = std::make_unique<AlsaSeqInput>(std::move(sequencer), port, std::move(*source), std::move(twins), sink,
+                                           std::move(ownedPool), wake);
     return MidiOk;
 }
 

@@ -17,7 +17,9 @@
 // subscribed to the source and to the sequencer's announcements. Its thread sleeps until an
 // event or the close arrives. When the source's port ends, the input reports the source gone;
 // when a port of the same client and port names starts again, at any address, the input
-// subscribes to it and counts on.
+// subscribes to it and counts on. Should another port of those names have been there when the
+// source ended, nothing tells which of them was the source: the input stays gone until closed,
+// and never takes a port that was there before.
 namespace platform {
 
 class AlsaSeqBackend final : public MidiBackend {

@@ -31,6 +31,9 @@ struct MidiSource {
     std::string identity;  // the full name the service knows the port by; open finds it again by it
     PortNameStyle style;   // how that name is spelled, for fitting it to a short name
     SourceKind kind;
+    // A port of the system's own (on ALSA, a kernel client's: a card's, Midi Through), which no
+    // program can pose as.
+    bool kernel = false;
 };
 
 // Where an input hands its messages: a packed short message (status in bits 0-7, data bytes

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <set>
 #include <utility>
 
@@ -172,12 +173,18 @@ std::string Marked(const std::string& name, int n, std::size_t maxBytes)
 }  // namespace
 
 void DistinguishFittedNames(std::vector<std::string>& fitted, const std::vector<std::string>& identities,
-                            std::size_t maxBytes)
+                            const std::vector<int>& precedence, std::size_t maxBytes)
 {
+    const std::size_t count = std::min({fitted.size(), identities.size(), precedence.size()});
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return precedence[a] < precedence[b]; });
+
     std::set<std::string> taken(fitted.begin(), fitted.end());
     std::map<std::pair<std::string, std::string>, std::string> given;  // (fitted, identity) -> name shown
     std::map<std::string, int> sources;                                 // fitted -> identities seen with it
-    for (std::size_t i = 0; i < fitted.size() && i < identities.size(); ++i) {
+    for (const std::size_t i : order) {
         const auto key = std::make_pair(fitted[i], identities[i]);
         if (const auto same = given.find(key); same != given.end()) {
             fitted[i] = same->second;

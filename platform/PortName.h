@@ -23,11 +23,12 @@ enum class PortNameStyle {
 std::string FitPortName(std::string_view fullName, PortNameStyle style, std::size_t maxBytes);
 
 // Tells apart the fitted names of a list of ports (fitted[i] shown for the port identities[i],
-// its full name) that are equal but stand for different ports: the first keeps its name, each
-// further one ends in "~2", "~3", ... in list order, its head cut at a character boundary to stay
-// within maxBytes, and a number that would repeat another name is skipped. Ports listed twice
-// under one identity keep one name.
+// its full name) that are equal but stand for different ports. Of equal names, the port of the
+// lowest precedence[i] keeps its name, the first in the list among equals; each further one ends
+// in "~2", "~3", ... in order of precedence and then of the list, its head cut at a character
+// boundary to stay within maxBytes, and a number that would repeat another name is skipped.
+// Ports listed twice under one identity keep one name.
 void DistinguishFittedNames(std::vector<std::string>& fitted, const std::vector<std::string>& identities,
-                            std::size_t maxBytes);
+                            const std::vector<int>& precedence, std::size_t maxBytes);
 
 }  // namespace platform

@@ -39,6 +39,15 @@ void Deliver(void* context, std::uint32_t packed)
     device->deliveries.fetch_add(1, std::memory_order_release);
 }
 
+// Which of two sources shown alike keeps the plain name: the system's own port, then a port
+// that says it is hardware, then a program's. A program can call itself anything.
+int NamePrecedence(const MidiSource& source)
+{
+    if (source.kernel)
+        return 0;
+    return source.kind == SourceKind::Software ? 2 : 1;
+}
+
 MidiResult CheckHandle(MidiInHandle handle) { return handle != nullptr ? MidiOk : MidiInvalidHandle; }
 
 }  // namespace
@@ -72,11 +81,13 @@ unsigned SystemMidiInService::DeviceCount()
     // The names shown are fitted as a list, so that two sources never look the same.
     shown_.clear();
     std::vector<std::string> identities;
+    std::vector<int> precedence;
     for (const Listed& listed : listed_) {
         shown_.push_back(FitPortName(listed.source.identity, listed.source.style, MidiInNameSize - 1));
         identities.push_back(listed.source.identity);
+        precedence.push_back(NamePrecedence(listed.source));
     }
-    DistinguishFittedNames(shown_, identities, MidiInNameSize - 1);
+    DistinguishFittedNames(shown_, identities, precedence, MidiInNameSize - 1);
     return static_cast<unsigned>(listed_.size());
 }
 

@@ -7,7 +7,7 @@
 #include "platform/QuietLibraries.h"
 
 AlsaSender::AlsaSender(const std::string& clientName, const std::vector<std::string>& portNames, unsigned portType)
-    : clientName_(clientName), portNames_(portNames)
+    : clientName_(clientName), portNames_(portNames), portType_(portType)
 {
     platform::QuietMidiLibraries();
     if (snd_seq_open(&sequencer_, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) {
@@ -38,6 +38,15 @@ int AlsaSender::Client() const { return snd_seq_client_id(sequencer_); }
 std::string AlsaSender::Identity(std::size_t port) const
 {
     return clientName_ + ":" + portNames_[port] + " " + std::to_string(Client()) + ":" + std::to_string(ports_[port]);
+}
+
+bool AlsaSender::Recreate(std::size_t port)
+{
+    if (snd_seq_delete_simple_port(sequencer_, ports_[port]) < 0)
+        return false;
+    ports_[port] = snd_seq_create_simple_port(sequencer_, portNames_[port].c_str(),
+                                              SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, portType_);
+    return ports_[port] >= 0;
 }
 
 int AlsaSender::Subscribers(std::size_t port) const

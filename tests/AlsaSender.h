@@ -26,6 +26,9 @@ public:
     int Client() const;
     // "Client Name:Port Name client:port", as the sequencer lists the port.
     std::string Identity(std::size_t port = 0) const;
+    // Deletes the port and creates it again at once under its name, as a program that resets its
+    // output does; the sequencer gives the new port the lowest free number, the old one's.
+    bool Recreate(std::size_t port = 0);
     // How many connections read from the port now.
     int Subscribers(std::size_t port = 0) const;
     // Sends a note event whose fields are taken as they are, however malformed.
@@ -42,6 +45,7 @@ private:
     snd_seq_t* sequencer_ = nullptr;
     std::string clientName_;
     std::vector<std::string> portNames_;
+    unsigned portType_;
     std::vector<int> ports_;
     std::atomic<std::uint64_t> refused_{0};
     bool retry_ = true;

@@ -118,7 +118,8 @@ MidiResult FakeMidiInService::GetCaps(unsigned device, MidiInCaps& caps)
         names.push_back(FitPortName(listed.name, PortNameStyle::Jack, sizeof caps.name - 1));
         identities.push_back(listed.name);
     }
-    DistinguishFittedNames(names, identities, sizeof caps.name - 1);
+    // Its devices are all of one kind: the first in the list keeps its name.
+    DistinguishFittedNames(names, identities, std::vector<int>(names.size()), sizeof caps.name - 1);
     const std::string& name = names[device];
     std::memset(caps.name, 0, sizeof caps.name);
     std::memcpy(caps.name, name.data(), name.size());

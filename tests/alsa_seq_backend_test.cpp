@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,20 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         std::this_thread::sleep_for(2ms);
     }
     return true;
+}
+
+// The processor time the whole process takes while the test sleeps for this long.
+std::chrono::microseconds ProcessorTimeIdling(std::chrono::milliseconds sleep)
+{
+    const auto now = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    };
+    const auto before = now();
+    std::this_thread::sleep_for(sleep);
+    return now() - before;
 }
 
 // A stream of notes on every channel and velocity, with events an input must ignore between
@@ -213,6 +228,7 @@ TEST_F(AlsaSeqTest, ListsEveryReadablePortOnceHardwareFirstAndNeverOurOwn)
             EXPECT_NE(sources[j].identity, source.identity);
         if (source.identity.rfind("Quorvath Test Keys:", 0) == 0) {
             EXPECT_EQ(source.kind, SourceKind::Software);
+            EXPECT_FALSE(source.kernel);
             ours.push_back(source.identity);
         }
     }
@@ -224,9 +240,11 @@ TEST_F(AlsaSeqTest, ListsEveryReadablePortOnceHardwareFirstAndNeverOurOwn)
     const auto through = Listed(MidiThrough);
     ASSERT_TRUE(through);
     EXPECT_EQ(through->kind, SourceKind::PassThrough);
+    EXPECT_TRUE(through->kernel);
     const std::string virmidi = Virmidi();
     ASSERT_FALSE(virmidi.empty());
     EXPECT_EQ(Listed(virmidi)->kind, SourceKind::Hardware);
+    EXPECT_TRUE(Listed(virmidi)->kernel);
     EXPECT_EQ(platform::FitPortName(keys->Identity(11), platform::PortNameStyle::Alsa, 31), "Quorvath Test Keys:out 11");
 }
 
@@ -253,6 +271,7 @@ TEST_F(AlsaSeqTest, HostileNamesAreListedAsTheirBytesAndOpen)
         const auto listed = Listed(identity);
         ASSERT_TRUE(listed);
         EXPECT_EQ(listed->kind, c.kind);
+        EXPECT_FALSE(listed->kernel);
 
         const std::size_t before = recorder.Count();
         ASSERT_EQ(Open(identity), platform::MidiOk);
@@ -586,20 +605,187 @@ TEST_F(AlsaSeqTest, SourceGoneAndBackIsFollowedAndCountingGoesOn)
     EXPECT_EQ(keys->Subscribers(), 0);
 }
 
+// While the input is busy, the pool overflows and the source is replaced: its port deleted and
+// created again at its address, or its program ended and started again at another address. The
+// announcements of it are lost with the notes; after the overrun the input finds its connection
+// gone and connects to the port of the source's name.
+struct Replacement {
+    const char* name;
+    void (*replace)(std::unique_ptr<AlsaSender>& keys, std::vector<std::unique_ptr<AlsaSender>>& others);
+};
+
+void PrintTo(const Replacement& replacement, std::ostream* out) { *out << replacement.name; }
+
+class AlsaLostAnnouncementTest : public AlsaSeqTest, public testing::WithParamInterface<Replacement> {};
+
+TEST_P(AlsaLostAnnouncementTest, SourceReplacedWhileAnOverrunDropsItsAnnouncementsIsFollowed)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    recorder.Hold();
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Holding(); }));
+    keys->RetryRefused(false);
+    for (unsigned i = 0; keys->Refused() == 0 && i < 10000; ++i)
+        keys->Note(SND_SEQ_EVENT_NOTEON, 0, i % 128, 2);
+    ASSERT_GT(keys->Refused(), 0u);
+    std::vector<std::unique_ptr<AlsaSender>> others;
+    GetParam().replace(keys, others);
+    ASSERT_TRUE(keys->Ready());
+    recorder.Release();
+
+    EXPECT_TRUE(WaitUntil([&] { return Lost() > 0 && keys->Subscribers() == 1; }));
+    EXPECT_FALSE(Gone());
+    std::this_thread::sleep_for(100ms);  // the rest of what waited
+    const std::size_t before = recorder.Count();
+    const Stream notes = Play(*keys, 50, 0);
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= before + notes.sent; }));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<std::uint32_t> received = recorder.Messages();
+    ASSERT_GE(received.size(), before);
+    EXPECT_EQ(std::vector<std::uint32_t>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
+              notes.expected);
+    for (const auto& other : others)
+        EXPECT_EQ(other->Subscribers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, AlsaLostAnnouncementTest,
+    testing::Values(Replacement{"PortCreatedAgain", [](auto& keys, auto&) { ASSERT_TRUE(keys->Recreate()); }},
+                    Replacement{"ProgramStartedAgainElsewhere",
+                                [](auto& keys, auto& others) {
+                                    keys.reset();
+                                    others.push_back(std::make_unique<AlsaSender>("Quorvath Filler"));
+                                    keys = std::make_unique<AlsaSender>("Quorvath Keys");
+                                }}),
+    [](const testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
+
+// A program deletes its port and creates it again at once, round after round, at the same
+// address: each announcement of the churn is read long after the port it names has been
+// replaced. The input follows the newest port, leaves the old ones' exits alone, does not spin,
+// and counts every note once it is connected again. Either each round waits for the input to
+// follow and plays notes that must all be counted, or the rounds follow each other at once.
+struct Churn {
+    const char* name;
+    int rounds;
+    bool followEachRound;
+};
+
+void PrintTo(const Churn& churn, std::ostream* out) { *out << churn.name; }
+
+class AlsaChurnTest : public AlsaSeqTest, public testing::WithParamInterface<Churn> {};
+
+TEST_P(AlsaChurnTest, PortCreatedAgainAtItsAddressIsFollowedWithoutSpinning)
+{
+    auto keys = Sender("Quorvath Keys");
+    const std::string identity = keys->Identity();
+    ASSERT_EQ(Open(identity), platform::MidiOk);
+    const auto connected = [&] { return keys->Subscribers() == 1 && !Gone(); };
+    for (int round = 0; round < GetParam().rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(keys->Recreate());
+        ASSERT_EQ(keys->Identity(), identity);
+        if (!GetParam().followEachRound) {
+            ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 1));  // counted or not, as the input follows
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil(connected, 5s));
+        const std::size_t before = recorder.Count();
+        const Stream notes = Play(*keys, 6, 0);
+        EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= before + notes.sent; }, 5s));
+    }
+    EXPECT_TRUE(WaitUntil(connected, 5s));
+    // Once every announcement is read, the input sleeps: one that answered its own
+    // disconnection with another would go round for ever.
+    EXPECT_LT(ProcessorTimeIdling(1s), 100ms);
+    EXPECT_EQ(keys->Subscribers(), 1);
+    EXPECT_FALSE(Gone());
+
+    const std::size_t before = recorder.Count();
+    const Stream last = Play(*keys, 100, 0);
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= before + last.sent; }, 5s));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<std::uint32_t> received = recorder.Messages();
+    ASSERT_GE(received.size(), before);
+    EXPECT_EQ(std::vector<std::uint32_t>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
+              last.expected);
+    EXPECT_FALSE(Gone());
+    EXPECT_EQ(Lost(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, AlsaChurnTest,
+                         testing::Values(Churn{"AtOnce", 40, false}, Churn{"EachFollowed", 15, true}),
+                         [](const testing::TestParamInfo<Churn>& info) { return std::string(info.param.name); });
+
+// Two programs of one name: when the port followed ends while a port of its full name was there
+// beside it, nothing tells which one is the source, so the input says gone and stays so, whatever
+// starts later, a third of that name too. A twin that ended before the source leaves no doubt.
+struct Twins {
+    const char* name;
+    bool twinBeforeOpen;
+    bool twinEndsFirst;
+    bool followed;  // the port of that name that starts after the source ended
+};
+
+void PrintTo(const Twins& twins, std::ostream* out) { *out << twins.name; }
+
+class AlsaTwinTest : public AlsaSeqTest, public testing::WithParamInterface<Twins> {};
+
+TEST_P(AlsaTwinTest, TwinOfAGoneSourceIsNeverTakenOver)
+{
+    std::unique_ptr<AlsaSender> twin;
+    if (GetParam().twinBeforeOpen)
+        twin = Sender("Quorvath Twin");
+    auto first = Sender("Quorvath Twin");
+    ASSERT_EQ(Open(first->Identity()), platform::MidiOk);
+    if (!twin)
+        twin = Sender("Quorvath Twin");
+    ASSERT_NE(twin->Identity(), first->Identity());
+    ASSERT_TRUE(first->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 1));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count() == 1; }));
+    if (GetParam().twinEndsFirst)
+        twin.reset();
+
+    first.reset();
+    EXPECT_TRUE(WaitUntil([&] { return Gone(); }));
+    auto bystander = Sender("Quorvath Bystander");
+    auto third = Sender("Quorvath Twin");
+    if (GetParam().followed) {
+        EXPECT_TRUE(WaitUntil([&] { return third->Subscribers() == 1 && !Gone(); }));
+    } else {
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(Gone());
+    }
+    if (twin) {
+        ASSERT_TRUE(twin->Note(SND_SEQ_EVENT_NOTEON, 0, 61, 2));
+    }
+    ASSERT_TRUE(bystander->Note(SND_SEQ_EVENT_NOTEON, 0, 62, 3));
+    ASSERT_TRUE(third->Note(SND_SEQ_EVENT_NOTEON, 0, 63, 4));
+    std::vector<std::uint32_t> expected{Packed(0x90, 60, 1)};
+    if (GetParam().followed)
+        expected.push_back(Packed(0x90, 63, 4));
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= expected.size(); }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(recorder.Messages(), expected);
+    EXPECT_EQ(Gone(), !GetParam().followed);
+    if (twin) {
+        EXPECT_EQ(twin->Subscribers(), 0);
+    }
+    EXPECT_EQ(bystander->Subscribers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, AlsaTwinTest,
+                         testing::Values(Twins{"TwinThereAtOpen", true, false, false},
+                                         Twins{"TwinStartedAfterOpen", false, false, false},
+                                         Twins{"TwinEndedBeforeTheSource", true, true, true}),
+                         [](const testing::TestParamInfo<Twins>& info) { return std::string(info.param.name); });
+
 // The input thread sleeps until an event comes: an idle open input costs no processor time.
 TEST_F(AlsaSeqTest, IdleInputSleeps)
 {
     auto keys = Sender("Quorvath Keys");
     ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
-    const auto cpu = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-    };
-    const auto before = cpu();
-    std::this_thread::sleep_for(1s);
-    EXPECT_LT(cpu() - before, 100ms);  // a thread that polled or spun would take far more
+    EXPECT_LT(ProcessorTimeIdling(1s), 100ms);  // a thread that polled or spun would take far more
     ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 1));
     EXPECT_TRUE(WaitUntil([&] { return recorder.Count() == 1; }));
 }

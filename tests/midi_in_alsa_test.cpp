@@ -151,6 +151,11 @@ TEST_F(AlsaPortTest, ListsHardwareFirstAndThroughLastWithNamesFitted)
     expected.push_back(poser->Identity());
     expected.push_back(MidiThrough);
     EXPECT_EQ(names, expected);
+    // Beyond the ten, the kernel's Midi Through keeps its name and the program posing as it
+    // is the one shown apart.
+    const auto through = static_cast<std::uint32_t>(names.size() - 1);
+    EXPECT_EQ(MidiInDeviceShownName(through), "Midi Through Port-0");
+    EXPECT_EQ(MidiInDeviceShownName(through - 1), "Midi Through Port-0~2");
 
     std::vector<std::string> shown;
     for (const MidiInDeviceEntry& entry : midiInDevices)

@@ -109,6 +109,7 @@ struct ListCase {
     std::vector<std::string> identities;
     std::size_t maxBytes;
     std::vector<std::string> shown;
+    std::vector<int> precedence = {};  // none: all equal
 };
 
 TEST(PortName, TellsApartNamesEqualAfterFitting)
@@ -135,10 +136,19 @@ TEST(PortName, TellsApartNamesEqualAfterFitting)
          {"Keys", "Key~2", "Key~3", "Key~4", "Key~5", "Key~6", "Key~7", "Key~8", "Key~9", "Ke~10", "Ke~11"}},
         {"empty names told apart too", {"", ""}, {"a", "b"}, Field, {"", "~2"}},
         {"no room for a mark leaves the names", {"K", "K"}, {"a", "b"}, 1, {"K", "K"}},
+        {"the port of lower precedence keeps its name, listed later", {"Through", "Through"}, {"poser", "kernel"},
+         Field, {"Through~2", "Through"}, {2, 0}},
+        {"marks in order of precedence, then of the list", {"K", "K", "K", "K", "K"}, {"a", "b", "c", "d", "e"}, Field,
+         {"K~3", "K~2", "K~4", "K", "K~5"}, {2, 1, 2, 0, 2}},
+        {"a number taken by another name is skipped in precedence order too", {"K", "K~2", "K"},
+         {"x:K", "x:K~2", "kernel:K"}, Field, {"K~3", "K~2", "K"}, {2, 2, 0}},
+        {"one port listed twice keeps one name at either precedence", {"K", "K", "K"}, {"x:K", "y:K", "x:K"}, Field,
+         {"K~2", "K", "K~2"}, {2, 0, 2}},
     };
     for (const ListCase& c : cases) {
         std::vector<std::string> names = c.fitted;
-        DistinguishFittedNames(names, c.identities, c.maxBytes);
+        const std::vector<int> precedence = c.precedence.empty() ? std::vector<int>(names.size()) : c.precedence;
+        DistinguishFittedNames(names, c.identities, precedence, c.maxBytes);
         EXPECT_EQ(names, c.shown) << c.what;
         for (const std::string& name : names) {
             EXPECT_LE(name.size(), c.maxBytes) << c.what;

@@ -199,6 +199,39 @@ TEST_F(SystemServiceTest, SourcesEqualAfterTheCutAreShownApart)
     EXPECT_EQ(full, common + " B:out");
 }
 
+// A program can give itself any name and say its port is hardware; of two sources shown alike,
+// the system's own port keeps the plain name wherever the list puts it, then a port that says
+// it is hardware, and the other one ends in "~2".
+TEST_F(SystemServiceTest, TheSystemsOwnPortKeepsItsNameBesideALookAlike)
+{
+    const auto alsa = [](std::string name, SourceKind kind, bool kernel) {
+        return MidiSource{std::move(name), PortNameStyle::Alsa, kind, kernel};
+    };
+    const MidiSource through = alsa("Midi Through:Midi Through Port-0 14:0", SourceKind::PassThrough, true);
+    const MidiSource card = alsa("Keys:Keys MIDI 1 24:0", SourceKind::Hardware, true);
+    struct Case {
+        const char* what;
+        std::vector<MidiSource> sources;
+        std::vector<std::string> shown;  // in the list's order: hardware, programs, pass-through
+    };
+    const Case cases[] = {
+        {"a program posing as Midi Through",
+         {through, alsa("Midi Through:Midi Through Port-0 128:0", SourceKind::Software, false)},
+         {"Midi Through Port-0~2", "Midi Through Port-0"}},
+        {"a program posing as Midi Through that says it is hardware",
+         {through, alsa("Midi Through:Midi Through Port-0 129:0", SourceKind::Hardware, false)},
+         {"Midi Through Port-0~2", "Midi Through Port-0"}},
+        {"a program posing as a card's port, after one that says it is hardware",
+         {alsa("Keys:Keys MIDI 1 128:0", SourceKind::Software, false), card,
+          alsa("Keys:Keys MIDI 1 129:0", SourceKind::Hardware, false)},
+         {"Keys:Keys MIDI 1", "Keys:Keys MIDI 1~2", "Keys:Keys MIDI 1~3"}},
+    };
+    for (const Case& c : cases) {
+        auto service = Service({c.sources});
+        EXPECT_EQ(Names(*service), c.shown) << c.what;
+    }
+}
+
 TEST_F(SystemServiceTest, UsesTheFirstBackEndThatListsASource)
 {
     auto service = Service({{}, {Source("b:one", SourceKind::Software)}, {Source("c:one", SourceKind::Hardware)}});
