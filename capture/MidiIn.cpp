@@ -94,7 +94,9 @@ std::vector<std::string> ListedNames(const std::vector<std::string>& fullNames)
     std::vector<std::string> listed;
     for (const std::string& name : fullNames)
         listed.push_back(FitPortName(name, PortNameStyle::Jack, Uncut));
-    DistinguishFittedNames(listed, fullNames, Uncut);
+    // Uncut full names hold their address or their client's unique name: two are equal only
+    // when their '?' hide different characters, and then the list's order decides.
+    DistinguishFittedNames(listed, fullNames, std::vector<int>(listed.size()), Uncut);
     return listed;
 }
 
