@@ -5,6 +5,7 @@
 
 #include "Version.h"
 #include "files/WriteFile.h"
+#include "platform/PortName.h"
 
 namespace {
 
@@ -12,43 +13,13 @@ QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 
 
 constexpr char16_t EscapedByte = 0xDC00;
 
-// Length of the well-formed UTF-8 character at bytes[at], or 0 when the byte there starts none.
-std::size_t CharacterLength(std::string_view bytes, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : low;    // no overlong forms
-        high = lead == 0xED ? 0x9F : high;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : low;
-        high = lead == 0xF4 ? 0x8F : high;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
-            return 0;
-    return length;
-}
-
 }  // namespace
 
 QString ArgumentText(std::string_view bytes)
 {
     QString text;
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = CharacterLength(bytes, at);
+        const std::size_t length = platform::CharacterLength(bytes, at);
         if (length == 0) {
             text += QChar(static_cast<char16_t>(EscapedByte + static_cast<unsigned char>(bytes[at])));
             ++at;

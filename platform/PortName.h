@@ -22,6 +22,10 @@ enum class PortNameStyle {
 // line of text, shown in its own order, and two names that look alike are alike.
 std::string FitPortName(std::string_view fullName, PortNameStyle style, std::size_t maxBytes);
 
+// Length of the well-formed UTF-8 character at text[at], or 0 when the byte there starts none
+// (a stray continuation byte, an overlong form, a surrogate, a code point above U+10FFFF).
+std::size_t CharacterLength(std::string_view text, std::size_t at);
+
 // Tells apart the fitted names of a list of ports (fitted[i] shown for the port identities[i],
 // its full name) that are equal but stand for different ports. Of equal names, the port of the
 // lowest precedence[i] keeps its name, the first in the list among equals; each further one ends
