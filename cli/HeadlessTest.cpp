@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -87,6 +88,16 @@ void WaitForEnd(double seconds, InputTrouble& trouble)
     }
 }
 
+// A FIFO that no program reads yet is waited for, as a shell's redirection waits, until a stop
+// signal says the user has given up on it: the stop signals are blocked, so nothing else ends
+// that wait.
+bool UntilAStopSignal()
+{
+    const sigset_t signals = StopSignals();
+    const timespec poll{0, std::chrono::nanoseconds(ReaderPoll).count()};
+    return sigtimedwait(&signals, nullptr, &poll) < 0;
+}
+
 // A name as it may be printed on one line, as --list would show it.
 std::string Printable(const std::string& name)
 {
@@ -131,7 +142,7 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
 
     const auto write = [&errors](const std::string& path, const std::string& bytes) {
         std::string problem;
-        if (WriteFileWhole(path, bytes, problem))
+        if (WriteFileWhole(path, bytes, problem, UntilAStopSignal))
             return true;
         errors << "oxtarel-quorvath: cannot write '" << Printable(path) << "': " << problem << '\n';
         return false;

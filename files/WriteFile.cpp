@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -56,9 +57,10 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-// A device or a FIFO, opened and written as it is. A FIFO whose reader has gone fails with
+// A device or a FIFO, opened and written as it is. A FIFO that no program reads yet is waited
+// for while keepWaiting says so, then fails with ENXIO. A FIFO whose reader has gone fails with
 // EPIPE; the SIGPIPE that comes with it is taken here, so that it ends no process.
-bool WriteInPlace(const fs::path& path, std::string_view bytes)
+bool WriteInPlace(const fs::path& path, bool fifo, std::string_view bytes, const ReaderWait& keepWaiting)
 {
     sigset_t brokenPipe, previous, pending;
     sigemptyset(&brokenPipe);
@@ -67,9 +69,19 @@ bool WriteInPlace(const fs::path& path, std::string_view bytes)
     sigpending(&pending);
     const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
 
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    bool written = fd >= 0 && WriteAll(fd, bytes);
-    int error = errno;
+    // Opened without blocking: a plain open of a FIFO waits for a reader for ever, and nothing
+    // could end that wait but a signal that kills.
+    int fd = -1;
+    int error = 0;
+    for (;;) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        error = errno;
+        if (fd >= 0 || error != ENXIO || !fifo || !keepWaiting())
+            break;
+    }
+    bool written = fd >= 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && WriteAll(fd, bytes);
+    if (fd >= 0)
+        error = errno;
     if (fd >= 0 && ::close(fd) != 0 && written) {
         written = false;
         error = errno;
@@ -133,7 +145,7 @@ bool WriteWhole(const fs::path& target, const struct stat* replaced, std::string
 }
 
 // WriteFileWhole's work; errno says why when it fails.
-bool WriteTo(const std::string& path, std::string_view bytes)
+bool WriteTo(const std::string& path, std::string_view bytes, const ReaderWait& keepWaiting, bool& noReader)
 {
     const std::optional<fs::path> target = FollowLinks(path);
     if (!target)
@@ -145,8 +157,12 @@ bool WriteTo(const std::string& path, std::string_view bytes)
         errno = EISDIR;
         return false;
     }
-    if (!S_ISREG(existing.st_mode))
-        return WriteInPlace(*target, bytes);
+    if (!S_ISREG(existing.st_mode)) {
+        const bool fifo = S_ISFIFO(existing.st_mode);
+        const bool written = WriteInPlace(*target, fifo, bytes, keepWaiting);
+        noReader = !written && fifo && errno == ENXIO;
+        return written;
+    }
     // A file its user may not write is not replaced, though the folder would allow it.
     return ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) == 0 && WriteWhole(*target, &existing, bytes);
 }
@@ -162,11 +178,20 @@ fs::path Place(const fs::path& path)
 
 }  // namespace
 
-bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string& problem)
+ReaderWait WaitForReaderAtMost(std::chrono::milliseconds longest)
 {
-    const bool written = WriteTo(path, bytes);
+    return [giveUpAt = std::chrono::steady_clock::now() + longest] {
+        std::this_thread::sleep_for(ReaderPoll);
+        return std::chrono::steady_clock::now() < giveUpAt;
+    };
+}
+
+bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string& problem, const ReaderWait& keepWaiting)
+{
+    bool noReader = false;
+    const bool written = WriteTo(path, bytes, keepWaiting, noReader);
     if (!written)
-        problem = std::strerror(errno);
+        problem = noReader ? "no program reads from it" : std::strerror(errno);
     return written;
 }
 

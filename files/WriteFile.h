@@ -1,18 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
 // The one way the program writes a file, for the command line and the windows alike.
 
+// Asked while a FIFO has no program reading it: whether to go on waiting for one. It should take
+// about ReaderPoll before it answers; the FIFO is tried again after each true.
+using ReaderWait = std::function<bool()>;
+inline constexpr std::chrono::milliseconds ReaderPoll{20};
+// Waits for a reader for at most this long.
+ReaderWait WaitForReaderAtMost(std::chrono::milliseconds longest);
+
 // Writes bytes to the file that path names, following symbolic links to the file they lead to.
 // A regular file (or none yet) is written whole or not at all: a new file under a unique name in
 // the same folder, renamed over it once complete, with the permissions of the file it replaces.
 // Anything else that exists (a device, a FIFO) is written in place, as a plain open and write
-// would. Returns whether it was written; when not, problem says why in the system's words.
-// Any thread.
-bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string& problem);
+// would, except that a FIFO with no program reading it is waited for only while keepWaiting
+// says so, never past a stop. Returns whether it was written; when not, problem says why, in the
+// system's words or as "no program reads from it". Any thread.
+bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string& problem,
+                    const ReaderWait& keepWaiting = WaitForReaderAtMost(std::chrono::seconds(2)));
 
 // Whether two names lead to one file, as WriteFileWhole follows them: the same existing file,
 // or the same place for a file not yet there. Any thread.

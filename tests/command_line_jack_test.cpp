@@ -306,6 +306,27 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportIntoAFifo)
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// A FIFO that no program reads: the run waits for a reader, as a shell's redirection would, and
+// a stop signal ends that wait at once with exit code 3 and why.
+TEST_F(CommandLineJackTest, HeadlessTestWaitingForAFifosReaderEndsOnASignal)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", "keys:out", "--seconds", "0.2", "--output", fifo},
+                         ChildProcess::Errors::WithOutput);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(program.Wait(0ms)) << "it did not wait for a reader";
+    program.Signal(SIGTERM);
+    const auto status = program.Wait(2s);
+    ASSERT_TRUE(status) << "still waiting 2 s after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 3);
+    EXPECT_EQ(program.ReadAll(1s), "oxtarel-quorvath: cannot write '" + fifo.string() + "': no program reads from it\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 // Names are listed as the dialog shows them, one line each: controls, invisible and invalid
 // characters as '?'.
 TEST_F(CommandLineJackTest, ListShowsNamesAsTheDialogDoes)

@@ -188,6 +188,30 @@ TEST_F(FileWriterTest, AFifoPassesTheBytesToItsReader)
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// A FIFO that no program reads is waited for only while the caller says so, then given up on;
+// a reader that comes during the wait gets the bytes.
+TEST_F(FileWriterTest, AFifoThatNoProgramReadsIsWaitedForOnlyAsLongAsAsked)
+{
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int asked = 0;
+    std::string problem;
+    EXPECT_FALSE(WriteFileWhole(fifo.string(), Bytes, problem, [&asked] { return ++asked < 3; }));
+    EXPECT_EQ(problem, "no program reads from it");
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    std::future<std::string> received;
+    const auto readerComes = [&] {
+        if (!received.valid())
+            received = std::async(std::launch::async, [&fifo] { return ReadFifo(fifo); });
+        std::this_thread::sleep_for(ReaderPoll);
+        return true;
+    };
+    EXPECT_TRUE(WriteFileWhole(fifo.string(), Bytes, problem, readerComes)) << problem;
+    EXPECT_EQ(received.get(), Bytes);
+}
+
 // A reader that has gone is a failure to write, not the end of the process.
 TEST_F(FileWriterTest, AFifoWhoseReaderLeftIsAFailure)
 {

@@ -190,8 +190,9 @@ private slots:
         QCOMPARE(Files(), QStringList{QStringLiteral("report.txt")});
     }
 
-    // Names a temporary beside them cannot be made from, links, and devices, which are written
-    // in place: a device's error is told, and the device stays.
+    // Names a temporary beside them cannot be made from, links, and devices and FIFOs, which are
+    // written in place: a device's error is told, and the device stays. A FIFO that no program
+    // reads is given up on after a short wait, so the window never hangs on it.
     void unusualTargets_data()
     {
         QTest::addColumn<QString>("target");
@@ -200,6 +201,7 @@ private slots:
         QTest::newRow("a symbolic link, written through") << "link" << QString();
         QTest::newRow("/dev/null") << "null" << QString();
         QTest::newRow("/dev/full") << "full" << QStringLiteral("No space left on device");
+        QTest::newRow("a FIFO no program reads") << "fifo" << QStringLiteral("no program reads from it");
     }
     void unusualTargets()
     {
@@ -212,6 +214,9 @@ private slots:
         } else if (target == QLatin1String("link")) {
             Write(Path("kept.txt"), "earlier");
             QVERIFY(QFile::link(QStringLiteral("kept.txt"), path));
+        } else if (target == QLatin1String("fifo")) {
+            path = Path("fifo");
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else {
             path = QString::fromStdString(StandInDevice(folder->path().toStdString(), target.toStdString()).string());
             QVERIFY(!path.isEmpty());
@@ -230,6 +235,8 @@ private slots:
         }
         if (target == QLatin1String("null") || target == QLatin1String("full"))
             QVERIFY(std::filesystem::is_character_file(path.toStdString()));
+        if (target == QLatin1String("fifo"))
+            QVERIFY(std::filesystem::is_fifo(path.toStdString()));
     }
 
     void aFifoPassesTheReportToItsReader()
