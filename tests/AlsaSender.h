@@ -8,6 +8,12 @@
 
 #include <alsa/asoundlib.h>
 
+// How many more notes an input may report lost in an overrun than it lost. The kernel drops what
+// waits in the input's pool without saying how much; the input counts what the pool held just
+// before, which may include a note still being delivered, and a sender at full speed can cause
+// a few overruns in a row.
+inline constexpr std::uint64_t OverrunOvercount = 4;
+
 // Another program's MIDI output on the ALSA sequencer, for tests and benchmarks: a client of its
 // own with readable ports, sending events straight to their subscribers. Output blocks rather
 // than dropping: an event a subscriber's full pool refuses is counted and, unless told

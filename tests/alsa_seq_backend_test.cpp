@@ -548,7 +548,8 @@ TEST_F(AlsaSeqTest, OverrunIsCountedAsLost)
     const std::vector<std::uint32_t> received = recorder.Messages();
     const std::uint64_t lost = Lost();
     EXPECT_GT(lost, 0u);
-    EXPECT_EQ(received.size() + lost, expected.size());
+    EXPECT_GE(received.size() + lost, expected.size()) << "a note neither received nor counted lost";
+    EXPECT_LE(received.size() + lost, expected.size() + OverrunOvercount);
     EXPECT_TRUE(InOrderOmitting(received, expected));
 }
 
@@ -696,8 +697,9 @@ TEST_P(AlsaChurnTest, PortCreatedAgainAtItsAddressIsFollowedWithoutSpinning)
     }
     EXPECT_TRUE(WaitUntil(connected, 5s));
     // Once every announcement is read, the input sleeps: one that answered its own
-    // disconnection with another would go round for ever.
-    EXPECT_LT(ProcessorTimeIdling(1s), 100ms);
+    // disconnection with another would go round for ever, a whole second of a processor each
+    // second. The bound leaves room for the announcements still being read under emulation.
+    EXPECT_LT(ProcessorTimeIdling(1s), 500ms);
     EXPECT_EQ(keys->Subscribers(), 1);
     EXPECT_FALSE(Gone());
 

@@ -148,7 +148,7 @@ TEST_F(CommandLineAlsaTest, HeadlessTestOfAPortGoneFailsAndWritesNoReport)
 
 // The program stopped (SIGSTOP) while a sender fills its input pool and more: the sequencer drops
 // what waited, the report of what came is written, then the loss is told and the exit code is 4.
-// Every note is counted or told as lost.
+// Every note is counted or told as lost (a few may be told lost twice: see OverrunOvercount).
 TEST_F(CommandLineAlsaTest, HeadlessTestTellsOfMessagesLost)
 {
     auto keys = Sender("keys");
@@ -186,7 +186,9 @@ TEST_F(CommandLineAlsaTest, HeadlessTestTellsOfMessagesLost)
     const long lost = std::stol(errors.substr(prefix.size()));
     EXPECT_EQ(errors, prefix + std::to_string(lost) + " messages lost\n");
     EXPECT_GT(lost, 0);
-    EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On") + lost, Sent);
+    const long counted = ReportedCount(ReadFile(report), "Total Notes On");
+    EXPECT_GE(counted + lost, Sent) << "a note neither counted nor told as lost";
+    EXPECT_LE(counted + lost, Sent + static_cast<long>(OverrunOvercount));
 }
 
 }  // namespace

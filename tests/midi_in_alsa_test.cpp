@@ -400,7 +400,7 @@ TEST_F(AlsaPortTest, SourceGoneAndBackUnderItsFullName)
 
 // While the program does not read its input, a sender fills the sequencer's pool for it (2,000
 // events) and more: the sequencer drops what waits, and the program says how much was lost.
-// Every note is counted or reported lost.
+// Every note is counted or reported lost (a few may be reported twice: see OverrunOvercount).
 TEST_F(AlsaPortTest, OverrunShowsAsLostMessages)
 {
     auto keys = Sender("Quorvath Keys");
@@ -429,7 +429,8 @@ TEST_F(AlsaPortTest, OverrunShowsAsLostMessages)
     std::this_thread::sleep_for(50ms);
     const std::uint64_t lost = MidiInHealth().lostMessages;
     EXPECT_GT(lost, 0u);
-    EXPECT_EQ(NotesCounted() + lost, 1 + Sent);
+    EXPECT_GE(NotesCounted() + lost, 1 + Sent) << "a note neither counted nor reported lost";
+    EXPECT_LE(NotesCounted() + lost, 1 + Sent + OverrunOvercount);
     EXPECT_FALSE(MidiInHealth().sourceGone);
     EXPECT_TRUE(MidiInIsOpen());
     CloseMidiIn();
