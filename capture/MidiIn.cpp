@@ -73,18 +73,6 @@ std::vector<std::string> MidiInDeviceFullNames()
     return names;
 }
 
-std::int32_t FindMidiInDevice(const std::string& fullName)
-{
-    if (MidiInIsOpen() || ScanMidiInDevices() < 0)
-        return -1;
-    for (std::uint32_t device = 0; device < midiInDeviceCount; ++device) {
-        std::string name;
-        if (MidiInGetFullName(device, name) == MidiOk && name == fullName)
-            return static_cast<std::int32_t>(device);
-    }
-    return -1;
-}
-
 namespace {
 
 // The names a list of full names is listed by.
@@ -104,15 +92,20 @@ std::vector<std::string> ListedNames(const std::vector<std::string>& fullNames)
 
 std::vector<std::string> MidiInDeviceListedNames() { return ListedNames(MidiInDeviceFullNames()); }
 
-std::int32_t FindMidiInDeviceByListedName(const std::string& name)
+std::int32_t FindMidiInDevice(const std::string& name)
 {
-    const std::int32_t byFullName = FindMidiInDevice(name);
-    if (byFullName >= 0 || MidiInIsOpen())
-        return byFullName;
-    const std::vector<std::string> fullNames = MidiInDeviceFullNames();
-    const std::vector<std::string> listed = ListedNames(fullNames);
-    const auto at = std::find(listed.begin(), listed.end(), name);
-    return at == listed.end() ? -1 : FindMidiInDevice(fullNames[static_cast<std::size_t>(at - listed.begin())]);
+    if (name.empty() || MidiInIsOpen() || ScanMidiInDevices() < 0)
+        return -1;
+    // By device number; an unreadable name stays empty, which no name given matches.
+    std::vector<std::string> fullNames(midiInDeviceCount);
+    for (std::uint32_t device = 0; device < midiInDeviceCount; ++device)
+        MidiInGetFullName(device, fullNames[device]);
+    auto at = std::find(fullNames.begin(), fullNames.end(), name);
+    if (at == fullNames.end()) {
+        const std::vector<std::string> listed = ListedNames(fullNames);
+        at = fullNames.begin() + (std::find(listed.begin(), listed.end(), name) - listed.begin());
+    }
+    return at == fullNames.end() ? -1 : static_cast<std::int32_t>(at - fullNames.begin());
 }
 
 std::string MidiInDeviceShownName(std::uint32_t device)

@@ -37,19 +37,17 @@ extern platform::MidiInBufferHeader LongMessageHeader;
 int ScanMidiInDevices();
 // Scans unless the port is open and resets selectedMidiIn; returns the entries filled (0 if none).
 int ListMidiInDevices();
-// Scans unless the port is open and returns the number of the device whose full name is
-// fullName (any device the service reports, also beyond the table's ten), or -1 when there is
-// none. Leaves selectedMidiIn alone.
-std::int32_t FindMidiInDevice(const std::string& fullName);
+// Scans unless the port is open and returns the number of the device whose full name is name,
+// byte for byte, or else of the device listed by that name (MidiInDeviceListedNames: what a user
+// copies from the list); any device the service reports, also beyond the table's ten. -1 when
+// there is none. Leaves selectedMidiIn alone.
+std::int32_t FindMidiInDevice(const std::string& name);
 // The full names of all devices of the last scan, in its order (also beyond the table's ten).
 std::vector<std::string> MidiInDeviceFullNames();
 // The names the command line lists the devices of the last scan by, in its order: each full name
 // with control, invisible and invalid characters as '?', as the table shows names, uncut, and
 // equal ones told apart by "~2", "~3", ...
 std::vector<std::string> MidiInDeviceListedNames();
-// As FindMidiInDevice, or else the number of the device listed by this name (what a user copies
-// from the list); -1 when there is none.
-std::int32_t FindMidiInDeviceByListedName(const std::string& name);
 // The name a device of the last scan is shown by (as in the table); empty when unreadable.
 std::string MidiInDeviceShownName(std::uint32_t device);
 // Whether a device is open.

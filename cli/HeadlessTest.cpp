@@ -124,7 +124,7 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
         errors << "oxtarel-quorvath: cannot write the report: standard output is closed\n";
         return ExitCannotWrite;
     }
-    selectedMidiIn = FindMidiInDeviceByListedName(test.device);
+    selectedMidiIn = FindMidiInDevice(test.device);
     if (selectedMidiIn < 0) {
         errors << "oxtarel-quorvath: no MIDI input named '" << Printable(test.device) << "'\n";
         return 1;

@@ -176,7 +176,7 @@ void TfrmMain::OpenInputNamed(const std::string& name)
 {
     if (MidiInIsOpen())
         return;
-    selectedMidiIn = FindMidiInDeviceByListedName(name);
+    selectedMidiIn = FindMidiInDevice(name);
     const QString shown = selectedMidiIn < 0 ? QString() : QString::fromStdString(MidiInDeviceShownName(selectedMidiIn));
     if (selectedMidiIn < 0) {
         ShowMessage(this, QMessageBox::NoIcon, QStringLiteral("MIDI Error?"), QStringLiteral("Unable to open MIDI In."));
