@@ -30,17 +30,31 @@ inline std::vector<std::string> ProgramCommand(const std::vector<std::string>& a
     return argv;
 }
 
-// Runs the program with these arguments until it ends by itself: its exit code (-1 when it did
-// not end) and what it wrote on its standard output (and error, when asked).
+// Everything the program writes until it ends by itself: its exit code (-1 when it did not end
+// by itself in time) and its output (and errors, when it was started with them).
+inline std::pair<int, std::string> Ended(ChildProcess& program)
+{
+    using namespace std::chrono_literals;
+    const std::string output = program.ReadAll(30s);
+    const auto status = program.Wait(5s);
+    EXPECT_TRUE(status && WIFEXITED(*status)) << "the program did not end by itself"
+                                               << (status && WIFSIGNALED(*status) ? ": killed by a signal" : "");
+    return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, output};
+}
+
+// Asks a running program to end with this signal, as Ended tells it.
+inline std::pair<int, std::string> Stopped(ChildProcess& program, int signal)
+{
+    program.Signal(signal);
+    return Ended(program);
+}
+
+// Runs the program with these arguments until it ends by itself, as Ended tells it.
 inline std::pair<int, std::string> RunProgram(const std::vector<std::string>& arguments,
                                               ChildProcess::Errors errors = ChildProcess::Errors::Discard)
 {
-    using namespace std::chrono_literals;
     ChildProcess program(ProgramCommand(arguments), errors);
-    const std::string output = program.ReadAll(30s);
-    const auto status = program.Wait(5s);
-    EXPECT_TRUE(status && WIFEXITED(*status)) << "the program did not end by itself";
-    return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, output};
+    return Ended(program);
 }
 
 // Runs the program with these arguments under bash, its standard output as the script sets it
@@ -52,12 +66,8 @@ inline std::pair<int, std::string> RunProgramRedirected(const std::string& scrip
     std::vector<std::string> argv{"/bin/bash", "-c", script};
     const std::vector<std::string> program = ProgramCommand(arguments);
     argv.insert(argv.end(), program.begin(), program.end());
-    using namespace std::chrono_literals;
     ChildProcess shell(argv, ChildProcess::Errors::WithOutput);
-    const std::string errors = shell.ReadAll(30s);
-    const auto status = shell.Wait(5s);
-    EXPECT_TRUE(status && WIFEXITED(*status)) << "the program did not end by itself";
-    return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, errors};
+    return Ended(shell);
 }
 
 // The report the program must write for these counts, from the input of this full name.

@@ -176,11 +176,8 @@ TEST_F(CommandLineAlsaTest, HeadlessTestTellsOfMessagesLost)
     play.join();
     ASSERT_TRUE(refused) << "the pool never filled";
     std::this_thread::sleep_for(2s);
-    program.Signal(SIGTERM);
-    const std::string errors = program.ReadAll(20s);
-    const auto status = program.Wait(5s);
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 4);
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    EXPECT_EQ(code, 4);
     const std::string prefix = "oxtarel-quorvath: the report misses notes: input overrun: ";
     ASSERT_EQ(errors.rfind(prefix, 0), 0u) << errors;
     const long lost = std::stol(errors.substr(prefix.size()));

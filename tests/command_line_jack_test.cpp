@@ -126,11 +126,8 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheCountsPerKeyAsCsv)
         std::this_thread::sleep_for(100ms);
     }
     std::this_thread::sleep_for(300ms);
-    program.Signal(SIGINT);
-    const std::string report = program.ReadAll(5s);
-    const auto status = program.Wait(5s);
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    const auto [code, report] = Stopped(program, SIGINT);
+    EXPECT_EQ(code, 0);
     EXPECT_NE(report.find("\r\nTotal Notes On    : 3"), std::string::npos) << report;
     const std::string counts = ReadFile(csv);
     for (const char* row : {"\r\n30,1\r\n", "\r\n90,1\r\n", "\r\n127,1\r\n", "\r\n60,C4,2,30,90,60.00\r\n",
@@ -170,11 +167,8 @@ TEST_F(CommandLineJackTest, EveryStopSignalEndsTheTestWithTheReport)
         SCOPED_TRACE(strsignal(signal));
         ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", "keys:out"}, ChildProcess::Errors::WithOutput);
         ASSERT_TRUE(ConnectedTo("keys:out"));
-        program.Signal(signal);
-        const std::string output = program.ReadAll(5s);
-        const auto status = program.Wait(5s);
-        ASSERT_TRUE(status && WIFEXITED(*status)) << "ended by signal " << (status ? WTERMSIG(*status) : 0);
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        const auto [code, output] = Stopped(program, signal);
+        EXPECT_EQ(code, 0);
         EXPECT_EQ(output, ExpectedReport(Sent{}, "keys:out"));
     }
 }
@@ -379,11 +373,8 @@ TEST_F(CommandLineJackTest, HeadlessTestTellsOfAnInputThatWentAway)
     std::this_thread::sleep_for(300ms);
     source.reset();
     std::this_thread::sleep_for(500ms);
-    program.Signal(SIGTERM);
-    const std::string errors = program.ReadAll(5s);
-    const auto status = program.Wait(5s);
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), ExitInputLost);
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    EXPECT_EQ(code, ExitInputLost);
     EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 1) << ReadFile(report);
     EXPECT_EQ(errors, "oxtarel-quorvath: the report misses notes: the MIDI input went away during the test\n");
 }

@@ -60,6 +60,23 @@ protected:
         return result;
     }
 
+    // The source of this client name starts again: the input connects to it by itself and counts
+    // what it plays. The tally then holds note 41, played before the source went, note 42, played
+    // now, and nothing else.
+    void ExpectSourceBackAndCounted(std::unique_ptr<JackSource>& source, const std::string& client)
+    {
+        source = std::make_unique<JackSource>(client, "out");
+        ASSERT_TRUE(source->Ready());
+        EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
+        ASSERT_TRUE(OurInputConnectedTo(client + ":out"));
+        source->SendNoteOn(42);
+        EXPECT_TRUE(WaitForNotes(2));
+        std::this_thread::sleep_for(20ms);
+        Hits expected{};
+        expected[41] = 1;
+        expected[42] = 1;
+        EXPECT_EQ(TallyHits(), expected);
+    }
 };
 
 TEST_F(JackPortTest, OpensTheListedInstrumentAndCountsItsNotesExactly)
@@ -185,18 +202,8 @@ TEST_P(JackServerGoneTest, InputComesBackWithTheServerAndItsSource)
     ASSERT_TRUE(server.Ready()) << server.Output();
     graph = platform::JackGraph::Open("quorvath-test-look");
     ASSERT_NE(graph, nullptr);
-    source = std::make_unique<JackSource>("comeback", "out");
-    ASSERT_TRUE(source->Ready());
-    EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
-    ASSERT_TRUE(OurInputConnectedTo("comeback:out"));
     EXPECT_TRUE(MidiInIsOpen());
-    source->SendNoteOn(42);
-    EXPECT_TRUE(WaitForNotes(2));
-    std::this_thread::sleep_for(20ms);
-    Hits expected{};
-    expected[41] = 1;
-    expected[42] = 1;
-    EXPECT_EQ(TallyHits(), expected);
+    ASSERT_NO_FATAL_FAILURE(ExpectSourceBackAndCounted(source, "comeback"));
 
     EXPECT_EQ(ScanMidiInDevices(), 1);
     CloseMidiIn();
@@ -406,17 +413,7 @@ TEST_F(JackPortTest, APortWithTheSourcesNameOnlyAsAnAliasIsNeverConnected)
 
     // JACK gives no port the source's name while another answers to it.
     impostor.reset();
-    source = std::make_unique<JackSource>("comeback", "out");
-    ASSERT_TRUE(source->Ready());
-    EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
-    ASSERT_TRUE(OurInputConnectedTo("comeback:out"));
-    source->SendNoteOn(42);
-    EXPECT_TRUE(WaitForNotes(2));
-    std::this_thread::sleep_for(20ms);
-    Hits expected{};
-    expected[41] = 1;
-    expected[42] = 1;
-    EXPECT_EQ(TallyHits(), expected);
+    ExpectSourceBackAndCounted(source, "comeback");
 }
 
 // Another client connects its port to our input, as jack_connect does, while the source is
@@ -448,17 +445,7 @@ TEST_F(JackPortTest, AnotherClientConnectingToOurInputAddsNothing)
     EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }));
     intrude();
     EXPECT_TRUE(SettledConnections(*graph, input, {}).empty());
-    source = std::make_unique<JackSource>("chosen", "out");
-    ASSERT_TRUE(source->Ready());
-    EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
-    ASSERT_TRUE(OurInputConnectedTo("chosen:out"));
-    source->SendNoteOn(42);
-    EXPECT_TRUE(WaitForNotes(2));
-    std::this_thread::sleep_for(20ms);
-    Hits expected{};
-    expected[41] = 1;
-    expected[42] = 1;
-    EXPECT_EQ(TallyHits(), expected);
+    ExpectSourceBackAndCounted(source, "chosen");
 }
 
 // A sender whose events do not all fit in one period's buffer sends the rest in the next periods
