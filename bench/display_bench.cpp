@@ -44,6 +44,7 @@ void BM_FullTick(benchmark::State& state)
         state.PauseTiming();
         frmMain->mnuClearDataClick();
         QCoreApplication::processEvents();
+        ApplyRequestedClear();  // sets the counts below as the input thread would
         for (auto& hits : velocityTally.velocityHits)
             hits = 1;
         velocityTally.lastNoteOnVelocity = 100;

@@ -9,17 +9,13 @@
 // The key tally: for each of the 128 note numbers, how many sounding Note Ons (velocity
 // 1..127, all channels together) struck it, and their least, greatest and summed velocity.
 //
-// One writer (the MIDI input thread, through RecordKeyMessage) and the interface thread
-// (clear and readers) share it without a lock. Each key is one atomic word that holds its
-// whole record and the clear generation it was written in; a clear starts a new generation,
-// so a record that a racing note writes after the clear, computed from an old record, carries
-// an old generation and reads as empty: a clear never brings an old count back.
+// It has the velocity tally's one writer and its clear (VelocityTally.h): only the MIDI input
+// thread writes a key, and every key reads as empty while a clear is pending. Each key's record
+// is one word, so that a reader never sees half of a note.
 struct KeyTally {
     // Bits 0-13 count, 14-20 127 minus the minimum (so that both extremes grow by a maximum and
-    // an empty record is all zero), 21-27 maximum, 28-48 sum, 49-63 generation.
+    // an empty record is all zero), 21-27 maximum, 28-48 sum.
     std::atomic<std::uint64_t> keys[128];
-    // The generation of the records that count, in bits 49-63 as the records carry it.
-    std::atomic<std::uint64_t> generation;
 };
 
 // One key's record as read: all zero when the key was not struck since the last clear.
@@ -34,16 +30,13 @@ struct KeyRecord {
 extern KeyTally keyTally;
 
 // Counts a packed short message if it is a sounding Note On (velocity byte 1..127); a key whose
-// count is at MaxHitsPerCounter stays as it is. The capture callback calls it before
-// RecordShortMessage, whose dataChanged then covers the key too.
-// MIDI input thread: it calls nothing, locks nothing and allocates nothing.
+// count is at MaxHitsPerCounter stays as it is. The capture callback counts the key before the
+// velocity tally, whose dataChanged then covers the key too.
+// The writer's thread: it locks nothing and allocates nothing.
 inline void RecordKeyMessage(std::uint32_t message);
 
 // A key's record (note 0..127) as of now. Interface thread.
 KeyRecord ReadKeyRecord(const KeyTally& tally, int note);
-
-// Starts a new generation and zeroes every key. Interface thread; ClearVelocityData calls it.
-void ClearKeyData();
 
 namespace key_tally_detail {
 
@@ -53,18 +46,11 @@ inline constexpr int MaximumShift = 21;
 inline constexpr std::uint64_t ExtremesMask = std::uint64_t{(1u << 14) - 1} << InvertedMinimumShift;
 inline constexpr int SumShift = 28;
 inline constexpr std::uint64_t SumMask = (1u << 21) - 1;
-inline constexpr int GenerationShift = 49;
-inline constexpr std::uint64_t GenerationMask = ~std::uint64_t{0} << GenerationShift;
-
-// The record of a word written in the given generation; an empty one if written in another.
-inline std::uint64_t Current(std::uint64_t word, std::uint64_t generation)
-{
-    return (word & GenerationMask) == generation ? word : generation;
-}
 
 }  // namespace key_tally_detail
 
-inline void RecordKeyMessage(std::uint32_t message)
+// Counts a message after ApplyRequestedClear; the capture callback calls it to check once.
+inline void CountKeyMessage(std::uint32_t message)
 {
     using namespace key_tally_detail;
     const std::uint64_t velocity = (message >> 16) & 0xFF;
@@ -72,14 +58,20 @@ inline void RecordKeyMessage(std::uint32_t message)
     if ((message & 0xF0) != 0x90 || velocity - 1 > 126)
         return;
     auto& slot = keyTally.keys[(message >> 8) & 0x7F];
-    const std::uint64_t word = Current(slot.load(std::memory_order_relaxed), keyTally.generation.load(std::memory_order_relaxed));
+    const std::uint64_t word = slot.load(std::memory_order_relaxed);
     if ((word & CountMask) >= MaxHitsPerCounter)
         return;
     const std::uint64_t invertedMinimum = (word >> InvertedMinimumShift) & 0x7F;
     const std::uint64_t maximum = (word >> MaximumShift) & 0x7F;
-    // Count and sum add up in place; the generation stays.
+    // Count and sum add up in place.
     slot.store(((word & ~ExtremesMask) + (1 | velocity << SumShift))
                    | (invertedMinimum > 127 - velocity ? invertedMinimum : 127 - velocity) << InvertedMinimumShift
                    | (maximum > velocity ? maximum : velocity) << MaximumShift,
                std::memory_order_relaxed);
+}
+
+inline void RecordKeyMessage(std::uint32_t message)
+{
+    ApplyRequestedClear();
+    CountKeyMessage(message);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "capture/EventRing.h"
 #include "capture/KeyTally.h"
 #include "platform/PortName.h"
 
@@ -121,6 +122,8 @@ bool MidiInIsOpen() { return midiInOpen; }
 
 int OpenMidiIn()
 {
+    // No input runs yet, so a pending clear is carried out here rather than at the first message.
+    ApplyRequestedClear();
     midiInHandle = nullptr;
     if (MidiInOpen(midiInHandle, static_cast<unsigned>(selectedMidiIn), MidiInProc, 0) != MidiOk) {
         midiInHandle = nullptr;
@@ -160,6 +163,8 @@ void CloseMidiIn()
         midiInHandle = nullptr;
     }
     midiInOpen = false;
+    // No input runs any more: a clear asked for from now on waits for the next open.
+    ApplyRequestedClear();
 }
 
 MidiInHealthReport MidiInHealth()
@@ -170,11 +175,14 @@ MidiInHealthReport MidiInHealth()
     return health;
 }
 
-void MidiInProc(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t)
+void MidiInProc(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t param2)
 {
     if (message == MIM_DATA) {
+        const auto packed = static_cast<std::uint32_t>(param1);
+        ApplyRequestedClear();
         // The key first: the velocity tally's dataChanged, raised last, then covers both.
-        RecordKeyMessage(static_cast<std::uint32_t>(param1));
-        RecordShortMessage(static_cast<std::uint32_t>(param1));
+        CountKeyMessage(packed);
+        CountShortMessage(packed);
+        CaptureEvent(packed, static_cast<std::uint64_t>(param2));
     }
 }

@@ -3,7 +3,7 @@
 
 // The MidiIn module: the velocity tally and the one MIDI input port that feeds it.
 // Scan, open and close run on the interface thread; the capture callback runs on the
-// MIDI service's input thread and touches nothing but the tally.
+// MIDI service's input thread and touches nothing but the tallies and the captured events.
 
 #include <cstdint>
 #include <string>
@@ -61,5 +61,7 @@ void CloseMidiIn();
 // has gone. Zero and false while closed.
 platform::MidiInHealthReport MidiInHealth();
 // The capture callback; called by the MIDI service on its input thread, never by the program.
+// For MIM_DATA, param1 is the packed message and param2 the time the service received it, in
+// microseconds of the steady clock; it counts the message in the tallies and captures it.
 void MidiInProc(platform::MidiInHandle device, std::uint32_t message, std::uintptr_t instance,
                 std::uintptr_t param1, std::uintptr_t param2);

@@ -3,15 +3,22 @@
 
 #include "capture/KeyTally.h"
 
+ClearRequests clearRequests{};
 VelocityTally velocityTally{};
 
 void ClearVelocityData()
 {
-    velocityTally.totalNotesOn.store(0, std::memory_order_relaxed);
-    velocityTally.totalNotesOff.store(0, std::memory_order_relaxed);
-    // Cleared before the counters: a note counted during the clear raises the flag again.
+    clearRequests.requested.fetch_add(1, std::memory_order_relaxed);
     velocityTally.dataChanged.store(false, std::memory_order_relaxed);
+}
+
+void tally_detail::ZeroTallies(std::uint32_t requested)
+{
     for (auto& hits : velocityTally.velocityHits)
-        hits.store(0, std::memory_order_relaxed);
-    ClearKeyData();
+        hits.Set(0);
+    velocityTally.totalNotesOn.Set(0);
+    velocityTally.totalNotesOff.Set(0);
+    for (auto& key : keyTally.keys)
+        key.store(0, std::memory_order_relaxed);
+    clearRequests.applied.store(requested, std::memory_order_release);
 }

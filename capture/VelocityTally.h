@@ -6,19 +6,62 @@
 
 // The velocity tally: how many note events arrived with each of the 128 MIDI velocities.
 //
-// One writer (the MIDI input thread, through RecordShortMessage) and the interface thread
-// (clear and readers) share it without a lock. Every field is an atomic word. The writer
-// stores counters and totals first and dataChanged last, with release order; a reader that
-// clears dataChanged with acquire order and then reads the counters sees every note that
-// was counted before the flag it cleared. The writer raises a counter only if it still holds
-// the value it read, so a clear that races with a note loses at most that note and never
-// lets a count from before it come back.
+// One writer, the MIDI input thread, counts into it (RecordShortMessage) with plain increments:
+// no other thread ever writes a count. The interface thread reads, and asks for a clear
+// (ClearVelocityData) by raising clearRequests.requested; the writer zeroes the counts before it
+// counts its next message and then publishes clearRequests.applied. Until then every count reads
+// as zero (TallyCount), so a clear shows at once and a count from before it never comes back.
+//
+// The writer stores counts first and dataChanged last, with release order; a reader that clears
+// dataChanged with acquire order and then reads the counts sees every note counted before the
+// flag it cleared.
+
+// How many clears the interface thread has asked for, and how many of them the writer has
+// carried out. They differ while a clear is pending.
+struct ClearRequests {
+    std::atomic<std::uint32_t> requested;
+    std::atomic<std::uint32_t> applied;
+};
+
+// The clear requests of the process's tallies (velocity, key and captured events).
+extern ClearRequests clearRequests;
+
+// Whether a clear has been asked for and not yet carried out. Any thread.
+inline bool ClearPending()
+{
+    return clearRequests.requested.load(std::memory_order_acquire) != clearRequests.applied.load(std::memory_order_acquire);
+}
+
+// A count of the tallies: the writer sets it, anyone loads it, and it loads as zero while a clear
+// is pending.
+class TallyCount {
+public:
+    // The count as of now. Any thread.
+    std::uint32_t load(std::memory_order order = std::memory_order_seq_cst) const
+    {
+        return ClearPending() ? 0 : value_.load(order);
+    }
+    // The stored count, pending clear or not. Writer only.
+    std::uint32_t Stored() const { return value_.load(std::memory_order_relaxed); }
+    // Writer only.
+    void Set(std::uint32_t value) { value_.store(value, std::memory_order_relaxed); }
+    // Set, for code that fills a tally of its own or stands in for the writer.
+    TallyCount& operator=(std::uint32_t value)
+    {
+        Set(value);
+        return *this;
+    }
+
+private:
+    std::atomic<std::uint32_t> value_;
+};
+
 struct VelocityTally {
     // Index 0 counts note-off events (Note Off, and Note On with velocity 0);
     // 1..127 count Note On events with that velocity.
-    std::atomic<std::uint32_t> velocityHits[128];
-    std::atomic<std::uint32_t> totalNotesOn;
-    std::atomic<std::uint32_t> totalNotesOff;
+    TallyCount velocityHits[128];
+    TallyCount totalNotesOn;
+    TallyCount totalNotesOff;
     std::atomic<bool> dataChanged;
     // Velocity of the last Note On with a non-zero velocity; 0 until the first one.
     std::atomic<std::uint32_t> lastNoteOnVelocity;
@@ -30,40 +73,52 @@ inline constexpr std::uint32_t MaxHitsPerCounter = 10000;
 // The one tally of the process, zeroed at start.
 extern VelocityTally velocityTally;
 
+// Carries out a pending clear of every tally (velocity and key). The writer calls it before it
+// counts a message; OpenMidiIn and CloseMidiIn call it while no input runs.
+inline void ApplyRequestedClear();
+
 // Counts one packed short message (status in bits 0-7, data bytes in bits 8-15 and 16-23).
-// Runs on the MIDI input thread: it calls nothing, locks nothing and allocates nothing.
+// The writer's thread, normally the MIDI input thread: it locks nothing and allocates nothing.
 inline void RecordShortMessage(std::uint32_t message);
 
-// Zeroes counters and totals and clears dataChanged; keeps lastNoteOnVelocity. Clears the key
-// tally (KeyTally.h) with it.
+// Asks for counters and totals to be zeroed, and clears dataChanged; keeps lastNoteOnVelocity.
+// Clears the key tally (KeyTally.h) and the captured events (EventRing.h) with it. Readers see
+// the clear at once; the writer zeroes the counts before its next message.
 // Interface thread.
 void ClearVelocityData();
 
-// Defined here so that the capture callback compiles into one function without calls.
 namespace tally_detail {
 
-// Adds 1 below the cap. The exchange fails only when a clear zeroed the counter since the load:
-// the note is then dropped rather than stored on top of the clear as the old count plus one.
-// Returns whether the note was counted.
-inline bool CountUpTo(std::atomic<std::uint32_t>& counter)
-{
-    std::uint32_t value = counter.load(std::memory_order_relaxed);
-    return value < MaxHitsPerCounter
-        && counter.compare_exchange_strong(value, value + 1, std::memory_order_relaxed);
-}
+// Zeroes every tally and publishes the clear as applied. Writer only.
+void ZeroTallies(std::uint32_t requested);
 
-// A note counted in its velocity's counter is counted in its total too.
-inline void CountNote(std::atomic<std::uint32_t>& hits, std::atomic<std::uint32_t>& total)
+// Counts a note-off or a Note On of this velocity (0..127): adds 1 to its counter and to its total,
+// each below the cap; a note not counted in its velocity's counter is not counted in its total.
+inline void CountNote(std::uint32_t velocity)
 {
-    if (CountUpTo(hits))
-        CountUpTo(total);
+    TallyCount& hits = velocityTally.velocityHits[velocity];
+    const std::uint32_t counted = hits.Stored();
+    if (counted >= MaxHitsPerCounter)
+        return;
+    hits.Set(counted + 1);
+    TallyCount& total = velocity != 0 ? velocityTally.totalNotesOn : velocityTally.totalNotesOff;
+    const std::uint32_t notes = total.Stored();
+    if (notes < MaxHitsPerCounter)
+        total.Set(notes + 1);
 }
 
 }  // namespace tally_detail
 
-inline void RecordShortMessage(std::uint32_t message)
+inline void ApplyRequestedClear()
 {
-    using tally_detail::CountNote;
+    const std::uint32_t requested = clearRequests.requested.load(std::memory_order_relaxed);
+    if (requested != clearRequests.applied.load(std::memory_order_relaxed)) [[unlikely]]
+        tally_detail::ZeroTallies(requested);
+}
+
+// Counts a message after ApplyRequestedClear; the capture callback calls it to check once.
+inline void CountShortMessage(std::uint32_t message)
+{
     const std::uint32_t kind = message & 0xF0;
     if (kind == 0x90) {  // Note On
         const std::uint32_t velocity = (message >> 16) & 0xFF;
@@ -72,11 +127,16 @@ inline void RecordShortMessage(std::uint32_t message)
             return;
         if (velocity != 0)
             velocityTally.lastNoteOnVelocity.store(velocity, std::memory_order_relaxed);
-        CountNote(velocityTally.velocityHits[velocity],
-                  velocity != 0 ? velocityTally.totalNotesOn : velocityTally.totalNotesOff);
+        tally_detail::CountNote(velocity);
         velocityTally.dataChanged.store(true, std::memory_order_release);
     } else if (kind == 0x80) {  // Note Off: its release velocity is not looked at
-        CountNote(velocityTally.velocityHits[0], velocityTally.totalNotesOff);
+        tally_detail::CountNote(0);
         velocityTally.dataChanged.store(true, std::memory_order_release);
     }
+}
+
+inline void RecordShortMessage(std::uint32_t message)
+{
+    ApplyRequestedClear();
+    CountShortMessage(message);
 }

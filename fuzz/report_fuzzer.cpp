@@ -13,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ClearVelocityData();
+    ApplyRequestedClear();  // the fuzzer sets the counts itself, as the input thread would
     std::size_t at = 0;
     const std::size_t pairs = size > 0 ? data[at++] % 32 : 0;
     for (std::size_t i = 0; i < pairs && at + 2 <= size; ++i, at += 2)

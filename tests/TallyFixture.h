@@ -11,6 +11,7 @@ protected:
     void SetUp() override
     {
         ClearVelocityData();
+        ApplyRequestedClear();  // as the input thread would, so that a test may set counts itself
         velocityTally.lastNoteOnVelocity = 0;
     }
 };

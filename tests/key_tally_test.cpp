@@ -81,29 +81,4 @@ TEST_F(KeyTallyTest, ClearVelocityDataClearsEveryKey)
     ExpectKeys({{60, {1, 30, 30, 30}}});
 }
 
-// A note that read a key's record just before a clear and writes it back after: the record it
-// writes belongs to the old generation and must read as empty.
-TEST_F(KeyTallyTest, ARecordWrittenFromBeforeAClearReadsAsEmpty)
-{
-    Record(ShortMessage(0x90, 60, 90));
-    const std::uint64_t before = keyTally.keys[60].load();
-    ClearVelocityData();
-    keyTally.keys[60].store(before + 1);  // the racing writer's count of 2
-    ExpectKeys({});
-    Record(ShortMessage(0x90, 60, 40));
-    ExpectKeys({{60, {1, 40, 40, 40}}});
-}
-
-TEST_F(KeyTallyTest, GenerationsWrapWithoutStaleRecordsComingBack)
-{
-    Record(ShortMessage(0x90, 60, 90));
-    const std::uint64_t stale = keyTally.keys[60].load();
-    for (int clear = 0; clear < (1 << 15); ++clear) {
-        ClearVelocityData();
-        if (clear == 0)
-            keyTally.keys[60].store(stale);  // written late by a racing note
-    }
-    ExpectKeys({});
-}
-
 }  // namespace

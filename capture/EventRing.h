@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "capture/VelocityTally.h"
+
+// Captured events: every channel message the capture callback handles, with the time the MIDI
+// service stamped it, on their way from the input thread to the interface thread.
+//
+// Times are microseconds of the system's monotonic clock (std::chrono::steady_clock), the one
+// timeline of every back end.
+
+// One message as captured.
+struct CapturedEvent {
+    std::uint64_t micros;   // when the service received it
+    std::uint32_t message;  // packed short message: status in bits 0-7, data bytes in 8-15 and 16-23
+    std::uint32_t clear;    // clearRequests.applied when it was captured: which clear it follows
+};
+
+// A fixed ring of events with one producer and one consumer, without locks. A full ring keeps
+// what it holds and drops the newest event, counted in Dropped.
+template <std::size_t Capacity>
+class EventRing {
+    static_assert((Capacity & (Capacity - 1)) == 0, "the capacity is a power of two");
+
+public:
+    // Adds an event, or counts it as dropped when the ring is full. Producer thread only: no
+    // lock, no allocation, no call.
+    void Push(const CapturedEvent& event)
+    {
+        const std::uint64_t head = head_.load(std::memory_order_relaxed);
+        if (head - tailSeen_ >= Capacity) {
+            tailSeen_ = tail_.load(std::memory_order_acquire);
+            if (head - tailSeen_ >= Capacity) {
+                dropped_.store(dropped_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                return;
+            }
+        }
+        slots_[head & (Capacity - 1)] = event;
+        head_.store(head + 1, std::memory_order_release);
+    }
+
+    // Hands every event pushed so far to take(const CapturedEvent&), oldest first, and frees
+    // their room; returns how many it handed on. Consumer thread only.
+    template <typename Take>
+    std::size_t Drain(Take&& take)
+    {
+        const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
+        const std::uint64_t head = head_.load(std::memory_order_acquire);
+        for (std::uint64_t at = tail; at != head; ++at)
+            take(static_cast<const CapturedEvent&>(slots_[at & (Capacity - 1)]));
+        tail_.store(head, std::memory_order_release);
+        return static_cast<std::size_t>(head - tail);
+    }
+
+    // Events dropped because the ring was full, since the program started. Any thread.
+    std::uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+private:
+    CapturedEvent slots_[Capacity];
+    alignas(64) std::atomic<std::uint64_t> head_{0};
+    std::uint64_t tailSeen_ = 0;  // the producer's last look at tail_
+    std::atomic<std::uint64_t> dropped_{0};
+    alignas(64) std::atomic<std::uint64_t> tail_{0};
+};
+
+// Room for 6.5 s of events at 10,000 a second between two drains.
+inline constexpr std::size_t CapturedEventCapacity = std::size_t{1} << 16;
+
+// The captured events of the process's one input.
+extern EventRing<CapturedEventCapacity> capturedEvents;
+
+// Adds a channel message (status 0x80..0xEF) to capturedEvents, marked with the clear it follows;
+// ignores anything else. The writer's thread, after ApplyRequestedClear.
+inline void CaptureEvent(std::uint32_t message, std::uint64_t micros)
+{
+    const std::uint32_t status = message & 0xFF;
+    if (status >= 0x80 && status < 0xF0)
+        capturedEvents.Push({micros, message, clearRequests.applied.load(std::memory_order_relaxed)});
+}
+
+// Hands every captured event since the last Clear Data to take(const CapturedEvent&), oldest
+// first, and drops those captured before it. Interface thread (the one consumer).
+template <typename Take>
+std::size_t DrainCapturedEvents(Take&& take)
+{
+    const std::uint32_t current = clearRequests.requested.load(std::memory_order_relaxed);
+    std::size_t taken = 0;
+    capturedEvents.Drain([&](const CapturedEvent& event) {
+        if (event.clear == current) {
+            take(event);
+            ++taken;
+        }
+    });
+    return taken;
+}
