@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Cost of counting one MIDI message, in the velocity tally alone and in both tallies as the
-// capture callback does, against the least work that classifies the same stream.
+// Cost of counting one MIDI message, in the velocity tally alone, in both tallies, and in the whole
+// capture callback (both tallies and the captured events), against plain code doing the same work.
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "RatioReporter.h"
+#include "capture/EventRing.h"
 #include "capture/KeyTally.h"
+#include "capture/MidiIn.h"
 #include "capture/VelocityTally.h"
 
 namespace {
@@ -92,6 +94,82 @@ struct PlainKeys {
     }
 };
 
+// The captured events' work with plain words: a ring of the same size, dropping when full.
+struct PlainRing {
+    CapturedEvent slots[CapturedEventCapacity];
+    std::uint64_t head, tail, dropped;
+
+    void Push(std::uint32_t message, std::uint64_t micros)
+    {
+        const std::uint32_t status = message & 0xFF;
+        if (status < 0x80 || status >= 0xF0)
+            return;
+        if (head - tail >= CapturedEventCapacity) {
+            ++dropped;
+            return;
+        }
+        slots[head++ & (CapturedEventCapacity - 1)] = {micros, message, 0};
+    }
+};
+
+PlainTally plainTally;
+PlainKeys plainKeys;
+PlainRing plainRing;
+
+// What the capture callback does, with plain words; called through a pointer as the service calls.
+void PlainCapture(platform::MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1,
+                  std::uintptr_t param2)
+{
+    if (message != platform::MIM_DATA)
+        return;
+    const auto packed = static_cast<std::uint32_t>(param1);
+    plainKeys.Record(packed);
+    plainTally.Record(packed);
+    plainRing.Push(packed, param2);
+}
+
+// Feeds the stream to a capture callback through a pointer, as the MIDI service does, and takes the
+// events out between rounds as the display does.
+template <typename Drain>
+void FeedCallback(benchmark::State& state, platform::MidiInCallback callback, Drain drain)
+{
+    const auto& stream = Stream();
+    benchmark::DoNotOptimize(callback);
+    std::uint64_t micros = 0;
+    for (auto _ : state) {
+        for (std::uint32_t message : stream) {
+            callback(nullptr, platform::MIM_DATA, 0, message, micros += 100);
+            benchmark::ClobberMemory();
+        }
+        drain();
+    }
+    state.SetItemsProcessed(state.iterations() * StreamLength);
+}
+
+void BM_CaptureCallback(benchmark::State& state)
+{
+    ClearVelocityData();
+    FeedCallback(state, MidiInProc, [] {
+        std::uint64_t sum = 0;
+        DrainCapturedEvents([&sum](const CapturedEvent& event) { sum += event.message; });
+        benchmark::DoNotOptimize(sum);
+    });
+}
+BENCHMARK(BM_CaptureCallback);
+
+void BM_PlainCaptureBaseline(benchmark::State& state)
+{
+    plainTally = PlainTally{};
+    plainKeys = PlainKeys{};
+    FeedCallback(state, PlainCapture, [] {
+        std::uint64_t sum = 0;
+        for (; plainRing.tail != plainRing.head; ++plainRing.tail)
+            sum += plainRing.slots[plainRing.tail & (CapturedEventCapacity - 1)].message;
+        benchmark::DoNotOptimize(sum);
+    });
+}
+BENCHMARK(BM_PlainCaptureBaseline);
+
 void BM_RecordShortMessage(benchmark::State& state)
 {
     const auto& stream = Stream();
@@ -164,5 +242,6 @@ int main(int argc, char** argv)
     return RunWithRatios(argc, argv,
                          {{"BM_RecordShortMessage", "BM_PlainIncrementBaseline"},
                           {"BM_RecordBothTallies", "BM_PlainIncrementBaseline"},
-                          {"BM_RecordBothTallies", "BM_PlainBothTalliesBaseline"}});
+                          {"BM_RecordBothTallies", "BM_PlainBothTalliesBaseline"},
+                          {"BM_CaptureCallback", "BM_PlainCaptureBaseline"}});
 }
