@@ -3,13 +3,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "events/EventLog.h"
 
 // Standard MIDI Files of captured events: format 0, one track, 960 ticks per quarter note at a
 // tempo of 500,000 µs per quarter (1 ms = 1.92 ticks), every message with its status byte (no
 // running status), a tempo event at time 0 and an End of Track event last. An event's tick is its
-// time since the start rounded to the nearest tick, so times never drift. Plain C++.
+// time since the start rounded to the nearest tick, so times never drift; a time before the start
+// or before the event before it counts as that time. Only well-formed channel messages are
+// written. Plain C++.
 
 inline constexpr std::uint16_t MidiFileTicksPerQuarter = 960;
 inline constexpr std::uint32_t MidiFileMicrosPerQuarter = 500000;
@@ -39,4 +42,21 @@ public:
     // Writes End of Track, fills in the track's length and closes the file. False, with a reason,
     // when any of it failed.
     bool Finish(std::string& problem);
+
+private:
+    // Writes bytes at the end of the file.
+    bool Write(std::string_view bytes);
+    // Adds bytes to the track: written, or kept for Finish where the file cannot be sought back.
+    bool Put(const std::string& bytes);
+    // Notes the first failure and closes the file.
+    bool Fail(int error);
+    void Close();
+
+    int fd_ = -1;
+    bool seekable_ = false;  // a regular file, whose track length Finish writes in place
+    std::string kept_;       // where not seekable: the track so far, written by Finish
+    std::uint64_t startMicros_ = 0;
+    std::uint64_t lastTick_ = 0;
+    std::uint64_t trackBytes_ = 0;
+    std::string problem_;  // the first failure; empty while all is well
 };
