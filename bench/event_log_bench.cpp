@@ -5,26 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "events/EventLog.h"
-
-namespace {
-std::size_t allocated = 0;  // bytes asked of operator new so far
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    allocated += size;
-    if (void* memory = std::malloc(size != 0 ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -51,19 +36,19 @@ int main()
 {
     constexpr std::size_t events = EventLog::Capacity;
 
-    std::size_t before = allocated;
+    std::size_t before = AllocationsSoFar().bytes;
     auto log = std::make_unique<EventLog>();
     log->Restart(0);
     for (std::size_t i = 0; i < events; ++i)
         log->Append(i * 1000, MessageOf(i));
-    const std::size_t logBytes = allocated - before;  // the object itself and all it allocated
+    const std::size_t logBytes = AllocationsSoFar().bytes - before;  // the object itself and all it allocated
 
-    before = allocated;
+    before = AllocationsSoFar().bytes;
     std::vector<std::uint32_t> messages;
     messages.reserve(events);
     for (std::size_t i = 0; i < events; ++i)
         messages.push_back(MessageOf(i));
-    const std::size_t packedBytes = allocated - before;
+    const std::size_t packedBytes = AllocationsSoFar().bytes - before;
 
     const auto perEvent = [](std::size_t bytes) { return static_cast<double>(bytes) / events; };
     std::printf("event log memory, %zu events held\t%.1f bytes per event, %.2f MB\tthe packed messages alone"
