@@ -85,8 +85,9 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                                  QStringLiteral("With --headless: also write the counts per velocity and per key as CSV to FILE."),
                                  QStringLiteral("FILE"));
     const QCommandLineOption midi(QStringLiteral("midi"),
-                                  QStringLiteral("With --headless: also write every MIDI message of the test to FILE as a "
-                                                 "Standard MIDI File, as it comes, timed from when the input opened."),
+                                  QStringLiteral("With --headless: also write every channel message of the test to FILE "
+                                                 "as a Standard MIDI File while the test runs, timed from when the input "
+                                                 "opened."),
                                   QStringLiteral("FILE"));
     parser.addOptions({help, version, list, device, headless, seconds, output, csv, midi});
 
