@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "events/EventLog.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+void EventLog::Restart(std::uint64_t startMicros)
+{
+    events_.clear();  // keeps its room: a restarted log allocates nothing more
+    oldest_ = 0;
+    appended_ = 0;
+    startMicros_ = latestMicros_ = startMicros;
+    std::fill(std::begin(noteSeen_), std::end(noteSeen_), false);
+    rules_.Reset();
+}
+
+void EventLog::Append(std::uint64_t micros, std::uint32_t message)
+{
+    // Times from a source that stamps nothing are 0: they count as at the start.
+    micros = std::max(micros, latestMicros_);
+    latestMicros_ = micros;
+
+    LoggedEvent event{micros, message, -1, rules_.Judge(micros, message)};
+    const std::uint32_t kind = message & 0xF0;
+    if (kind == 0x80 || kind == 0x90) {
+        const std::size_t key = (message >> 8) & 0x7F;
+        if (noteSeen_[key]) {
+            const std::uint64_t gap = micros - lastNoteMicros_[key];
+            constexpr auto longest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+            event.gapMicros = static_cast<std::int32_t>(std::min(gap, longest));
+        }
+        noteSeen_[key] = true;
+        lastNoteMicros_[key] = micros;
+    }
+
+    ++appended_;
+    if (events_.size() < Capacity) {
+        // One allocation for the whole log, made when it is first used.
+        if (events_.capacity() < Capacity)
+            events_.reserve(Capacity);
+        events_.push_back(event);
+        return;
+    }
+    events_[oldest_] = event;
+    oldest_ = (oldest_ + 1) % Capacity;
+}
+
+std::size_t EventLog::Size() const { return events_.size(); }
+
+const LoggedEvent& EventLog::At(std::size_t index) const { return events_[(oldest_ + index) % Capacity]; }
+
+std::uint64_t EventLog::Appended() const { return appended_; }
+
+std::uint64_t EventLog::Evicted() const { return appended_ - events_.size(); }
+
+std::uint64_t EventLog::StartMicros() const { return startMicros_; }
+
+TimingRules& EventLog::Rules() { return rules_; }
+
+const TimingRules& EventLog::Rules() const { return rules_; }

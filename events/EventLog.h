@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "events/TimingRules.h"
+
+// The event log: the most recent captured events, each with what the timing rules found in it,
+// on a timeline that starts when the input opened or at the last Clear Data. Plain C++;
+// interface thread only. It holds at most Capacity events; older ones leave it and are counted.
+
+// One event as the log keeps it.
+struct LoggedEvent {
+    std::uint64_t micros;          // when the service received it (steady clock, as captured);
+                                   // one stamped before the start or before the event before it
+                                   // is put at that time, so that time never runs back
+    std::uint32_t message;         // packed short message, as captured
+    std::int32_t gapMicros;        // to the previous note message (On or Off) on the same key,
+                                   // capped at INT32_MAX; -1 for the first and for other messages
+    TimingVerdict verdict;         // what the rules found (empty for anything but a sounding Note On)
+};
+
+class EventLog {
+public:
+    static constexpr std::size_t Capacity = 100000;
+
+    // Empties the log, forgets the rules' notes and counts (keeps their window) and starts the
+    // timeline at startMicros.
+    void Restart(std::uint64_t startMicros);
+    // Adds an event taken from the capture (micros never earlier than the one before), judged by
+    // the rules; the oldest event leaves when the log is full.
+    void Append(std::uint64_t micros, std::uint32_t message);
+
+    // Events held now, at most Capacity.
+    std::size_t Size() const;
+    // The event at index, 0 being the oldest held; index < Size().
+    const LoggedEvent& At(std::size_t index) const;
+    // Events appended since the last Restart, held or gone.
+    std::uint64_t Appended() const;
+    // Events that have left the log since the last Restart to make room.
+    std::uint64_t Evicted() const;
+    // Where the timeline starts: an event's time is micros - StartMicros().
+    std::uint64_t StartMicros() const;
+
+    TimingRules& Rules();
+    const TimingRules& Rules() const;
+
+private:
+    std::vector<LoggedEvent> events_;  // in order until full, then a ring whose oldest is at oldest_
+    std::size_t oldest_ = 0;
+    std::uint64_t appended_ = 0;
+    std::uint64_t startMicros_ = 0;
+    std::uint64_t latestMicros_ = 0;
+    std::uint64_t lastNoteMicros_[128] = {};  // per key, valid where noteSeen_
+    bool noteSeen_[128] = {};
+    TimingRules rules_;
+};

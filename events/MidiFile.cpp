@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "events/MidiFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// 960 ticks in 500,000 µs: 24 ticks in 12,500 µs.
+constexpr std::uint64_t TickMicros = MidiFileMicrosPerQuarter / 40;
+constexpr std::uint64_t TicksPerTickMicros = MidiFileTicksPerQuarter / 40;
+static_assert(TickMicros * 40 == MidiFileMicrosPerQuarter && TicksPerTickMicros * 40 == MidiFileTicksPerQuarter);
+
+// The largest delta time a variable-length quantity holds.
+constexpr std::uint64_t LongestDelta = 0x0FFFFFFF;
+// Where the track's length sits: after the 14 bytes of the header chunk and the track's "MTrk".
+constexpr off_t TrackLengthOffset = 18;
+
+void PutBigEndian(std::string& out, std::uint64_t value, int bytes)
+{
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void PutDelta(std::string& out, std::uint64_t delta)
+{
+    char bytes[4];
+    int count = 0;
+    do {
+        bytes[count++] = static_cast<char>(delta & 0x7F);
+        delta >>= 7;
+    } while (delta != 0);
+    while (count > 1)
+        out += static_cast<char>(bytes[--count] | 0x80);
+    out += bytes[0];
+}
+
+std::string FileHeader(std::uint32_t trackBytes)
+{
+    std::string header = "MThd";
+    PutBigEndian(header, 6, 4);
+    PutBigEndian(header, 0, 2);  // format 0
+    PutBigEndian(header, 1, 2);  // one track
+    PutBigEndian(header, MidiFileTicksPerQuarter, 2);
+    header += "MTrk";
+    PutBigEndian(header, trackBytes, 4);
+    return header;
+}
+
+std::string TrackStart()
+{
+    std::string start;
+    PutDelta(start, 0);
+    start += "\xFF\x51\x03";
+    PutBigEndian(start, MidiFileMicrosPerQuarter, 3);
+    return start;
+}
+
+void PutText(std::string& out, std::uint64_t delta, const std::string& text)
+{
+    PutDelta(out, delta);
+    out += "\xFF\x01";
+    PutDelta(out, text.size());
+    out += text;
+}
+
+const std::string EndOfTrack("\x00\xFF\x2F\x00", 4);
+
+// Adds a message at tick, after an event at previousTick (never later); moves previousTick.
+// A delta too long for one event is carried by empty text events. Anything but a well-formed
+// channel message is left out: a file has no room for it.
+void PutMessage(std::string& out, std::uint64_t tick, std::uint64_t& previousTick, std::uint32_t message)
+{
+    const std::uint32_t status = message & 0xFF;
+    const std::uint32_t first = (message >> 8) & 0xFF;
+    const std::uint32_t second = (message >> 16) & 0xFF;
+    const bool twoBytes = (status & 0xE0) == 0xC0;  // program change, channel pressure
+    if (status < 0x80 || status >= 0xF0 || first > 0x7F || (!twoBytes && second > 0x7F))
+        return;
+    tick = std::max(tick, previousTick);
+    std::uint64_t delta = tick - previousTick;
+    previousTick = tick;
+    for (; delta > LongestDelta; delta -= LongestDelta)
+        PutText(out, LongestDelta, {});
+    PutDelta(out, delta);
+    out += static_cast<char>(status);
+    out += static_cast<char>(first);
+    if (!twoBytes)
+        out += static_cast<char>(second);
+}
+
+std::uint64_t TickSince(std::uint64_t micros, std::uint64_t startMicros)
+{
+    return MidiFileTick(micros > startMicros ? micros - startMicros : 0);
+}
+
+}  // namespace
+
+std::uint64_t MidiFileTick(std::uint64_t micros)
+{
+    // In two steps, so that no time overflows.
+    return micros / TickMicros * TicksPerTickMicros + (micros % TickMicros * TicksPerTickMicros + TickMicros / 2) / TickMicros;
+}
+
+std::string BuildMidiFile(const EventLog& log)
+{
+    std::string track = TrackStart();
+    if (const std::uint64_t evicted = log.Evicted(); evicted != 0)
+        PutText(track, 0, std::to_string(evicted) + (evicted == 1 ? " earlier event is" : " earlier events are")
+                              + " not in this file");
+    std::uint64_t previousTick = 0;
+    for (std::size_t i = 0; i < log.Size(); ++i) {
+        const LoggedEvent& event = log.At(i);
+        PutMessage(track, TickSince(event.micros, log.StartMicros()), previousTick, event.message);
+    }
+    track += EndOfTrack;
+    return FileHeader(static_cast<std::uint32_t>(track.size())) + track;
+}
+
+MidiFileStream::~MidiFileStream() { Close(); }
+
+void MidiFileStream::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+bool MidiFileStream::Fail(int error)
+{
+    if (problem_.empty())
+        problem_ = std::strerror(error);
+    Close();
+    return false;
+}
+
+bool MidiFileStream::Write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return Fail(written < 0 ? errno : EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool MidiFileStream::Put(const std::string& bytes)
+{
+    trackBytes_ += bytes.size();
+    if (seekable_)
+        return Write(bytes);
+    kept_ += bytes;
+    return true;
+}
+
+bool MidiFileStream::Open(const std::string& path, std::uint64_t startMicros, std::string& problem)
+{
+    Close();
+    problem_.clear();
+    kept_.clear();
+    startMicros_ = startMicros;
+    lastTick_ = 0;
+    trackBytes_ = 0;
+    // Without waiting: a FIFO that no program reads yet fails at once rather than hang the run.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0 || ::fcntl(fd_, F_SETFL, 0) != 0) {
+        // ENXIO: a FIFO without a reader, told in the words the other files use.
+        const int error = errno;
+        problem_ = error == ENXIO ? "no program reads from it" : std::strerror(error);
+        Close();
+        problem = problem_;
+        return false;
+    }
+    seekable_ = S_ISREG(status.st_mode);
+    // The track's length stays 0 until Finish, which knows it.
+    if (!((!seekable_ || Write(FileHeader(0))) && Put(TrackStart()))) {
+        problem = problem_;
+        return false;
+    }
+    return true;
+}
+
+bool MidiFileStream::Add(std::uint64_t micros, std::uint32_t message, std::string& problem)
+{
+    if (fd_ < 0) {
+        problem = problem_.empty() ? std::strerror(EBADF) : problem_;
+        return false;
+    }
+    std::string bytes;
+    PutMessage(bytes, TickSince(micros, startMicros_), lastTick_, message);
+    if (bytes.empty() || Put(bytes))
+        return true;
+    problem = problem_;
+    return false;
+}
+
+bool MidiFileStream::Finish(std::string& problem)
+{
+    if (fd_ < 0) {
+        problem = problem_.empty() ? std::strerror(EBADF) : problem_;
+        return false;
+    }
+    bool done = Put(EndOfTrack);
+    if (done && seekable_) {
+        std::string length;
+        PutBigEndian(length, trackBytes_, 4);
+        done = ::pwrite(fd_, length.data(), length.size(), TrackLengthOffset) == static_cast<ssize_t>(length.size())
+               || Fail(errno);
+    } else if (done) {
+        done = Write(FileHeader(static_cast<std::uint32_t>(trackBytes_))) && Write(kept_);
+        kept_.clear();
+    }
+    if (done && ::close(std::exchange(fd_, -1)) != 0)
+        done = Fail(errno);
+    Close();
+    if (!done)
+        problem = problem_;
+    return done;
+}

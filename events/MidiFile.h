@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "events/EventLog.h"
+
+// Standard MIDI Files of captured events: format 0, one track, 960 ticks per quarter note at a
+// tempo of 500,000 µs per quarter (1 ms = 1.92 ticks), every message with its status byte (no
+// running status), a tempo event at time 0 and an End of Track event last. An event's tick is its
+// time since the start rounded to the nearest tick, so times never drift; a time before the start
+// or before the event before it counts as that time. Only well-formed channel messages are
+// written. Plain C++.
+
+inline constexpr std::uint16_t MidiFileTicksPerQuarter = 960;
+inline constexpr std::uint32_t MidiFileMicrosPerQuarter = 500000;
+
+// The tick of a time in microseconds since the start of the file.
+std::uint64_t MidiFileTick(std::uint64_t micros);
+
+// The whole file of the events the log holds, times since log.StartMicros(). When some events
+// have left the log, a text event at time 0 says how many.
+std::string BuildMidiFile(const EventLog& log);
+
+// A file written while the events come (the command line's --midi): the headers first, each
+// event as it is added, and the track's length filled in by Finish. Main thread.
+class MidiFileStream {
+public:
+    MidiFileStream() = default;
+    MidiFileStream(const MidiFileStream&) = delete;
+    MidiFileStream& operator=(const MidiFileStream&) = delete;
+    ~MidiFileStream();  // closes the file if still open, unfinished
+
+    // Creates or truncates path and writes the headers; times count from startMicros. False, with
+    // a reason in problem ("No such file or directory"), when the file cannot be written.
+    bool Open(const std::string& path, std::uint64_t startMicros, std::string& problem);
+    // Writes one captured event (micros never earlier than the one before). False, with a reason,
+    // once the file cannot be written; later calls then do nothing.
+    bool Add(std::uint64_t micros, std::uint32_t message, std::string& problem);
+    // Writes End of Track, fills in the track's length and closes the file. False, with a reason,
+    // when any of it failed.
+    bool Finish(std::string& problem);
+
+private:
+    // Writes bytes at the end of the file.
+    bool Write(std::string_view bytes);
+    // Adds bytes to the track: written, or kept for Finish where the file cannot be sought back.
+    bool Put(const std::string& bytes);
+    // Notes the first failure and closes the file.
+    bool Fail(int error);
+    void Close();
+
+    int fd_ = -1;
+    bool seekable_ = false;  // a regular file, whose track length Finish writes in place
+    std::string kept_;       // where not seekable: the track so far, written by Finish
+    std::uint64_t startMicros_ = 0;
+    std::uint64_t lastTick_ = 0;
+    std::uint64_t trackBytes_ = 0;
+    std::string problem_;  // the first failure; empty while all is well
+};

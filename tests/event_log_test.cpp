@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "AllocationCount.h"
+#include "TallyMessages.h"
+#include "events/EventLog.h"
+
+namespace {
+
+constexpr std::int32_t Longest = std::numeric_limits<std::int32_t>::max();
+
+TEST(EventLogTest, GapsToThePreviousNoteMessageOnTheSameKey)
+{
+    struct Row {
+        std::uint64_t micros;
+        std::uint32_t message;
+        std::int32_t gap;
+    };
+    const Row rows[] = {
+        {1000, NoteOn(0, 60, 90), -1},
+        {2000, NoteOn(0, 61, 90), -1},
+        {5000, NoteOff(0, 60, 0), 4000},
+        {6000, ShortMessage(0xB0, 60, 10), -1},
+        {7000, NoteOn(3, 60, 0), 2000},
+        {8000, NoteOn(9, 60, 90), 1000},
+        {8000, NoteOn(0, 60, 90), 0},
+        {9000, ShortMessage(0xA0, 61, 10), -1},
+        {9500, NoteOff(0, 61, 0), 7500},
+        {8000 + std::uint64_t{Longest}, NoteOn(0, 60, 90), Longest},
+        {9000 + std::uint64_t{Longest} * 3, NoteOn(0, 60, 90), Longest},
+        {9001 + std::uint64_t{Longest} * 3, ShortMessage(0xE0, 60, 64), -1},
+    };
+    EventLog log;
+    log.Restart(1000);
+    for (const Row& row : rows)
+        log.Append(row.micros, row.message);
+    ASSERT_EQ(log.Size(), std::size(rows));
+    for (std::size_t i = 0; i < log.Size(); ++i) {
+        EXPECT_EQ(log.At(i).micros, rows[i].micros) << "event " << i;
+        EXPECT_EQ(log.At(i).message, rows[i].message) << "event " << i;
+        EXPECT_EQ(log.At(i).gapMicros, rows[i].gap) << "event " << i;
+    }
+}
+
+TEST(EventLogTest, EventsAreJudgedAndTimesBeforeTheStartCountAsTheStart)
+{
+    EventLog log;
+    log.Restart(50'000);
+    // A source that stamps nothing gives 0.
+    log.Append(0, NoteOn(0, 60, 100));
+    log.Append(0, NoteOn(0, 61, 20));
+    log.Append(90'000, NoteOn(0, 60, 100));
+    log.Append(80'000, NoteOn(0, 60, 100));  // runs back: at the time before it
+
+    ASSERT_EQ(log.Size(), 4u);
+    EXPECT_EQ(log.StartMicros(), 50'000u);
+    const std::uint64_t times[] = {50'000, 50'000, 90'000, 90'000};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(log.At(i).micros, times[i]) << "event " << i;
+    EXPECT_TRUE(log.At(1).verdict.possibleCrosstalk);
+    EXPECT_EQ(log.At(1).verdict.crosstalkFrom, 60);
+    EXPECT_FALSE(log.At(2).verdict.doubleTrigger);
+    EXPECT_TRUE(log.At(3).verdict.doubleTrigger);
+    EXPECT_EQ(log.At(3).gapMicros, 0);
+    EXPECT_EQ(log.Rules().DoubleTriggers(60), 1u);
+}
+
+// Event i of a run: a time and a message that tell it apart.
+std::uint64_t TimeOf(std::size_t i) { return 1000 + i * 100; }
+std::uint32_t MessageOf(std::size_t i) { return ShortMessage(0xB0 | (i & 0xF), static_cast<int>(i >> 4 & 0x7F), static_cast<int>(i >> 11 & 0x7F)); }
+
+TEST(EventLogTest, KeepsTheMostRecentEventsAndAllocatesNothingOnceFull)
+{
+    EventLog log;
+    log.Restart(1000);
+    constexpr std::size_t extra = 12345;
+    for (std::size_t i = 0; i < EventLog::Capacity; ++i)
+        log.Append(TimeOf(i), MessageOf(i));
+    EXPECT_EQ(log.Evicted(), 0u);
+
+    const std::size_t before = AllocationsSoFar().count;
+    for (std::size_t i = EventLog::Capacity; i < EventLog::Capacity + extra; ++i)
+        log.Append(TimeOf(i), MessageOf(i));
+    EXPECT_EQ(AllocationsSoFar().count, before) << "allocations";
+
+    EXPECT_EQ(log.Size(), EventLog::Capacity);
+    EXPECT_EQ(log.Appended(), EventLog::Capacity + extra);
+    EXPECT_EQ(log.Evicted(), extra);
+    for (std::size_t index : {std::size_t{0}, std::size_t{1}, EventLog::Capacity - extra - 1, EventLog::Capacity - extra,
+                              EventLog::Capacity - 1}) {
+        EXPECT_EQ(log.At(index).micros, TimeOf(extra + index)) << "index " << index;
+        EXPECT_EQ(log.At(index).message, MessageOf(extra + index)) << "index " << index;
+    }
+}
+
+TEST(EventLogTest, RestartEmptiesTheLogAndTheRulesButKeepsTheWindow)
+{
+    EventLog log;
+    log.Rules().SetWindowMs(100);
+    log.Restart(0);
+    for (std::size_t i = 0; i < EventLog::Capacity + 10; ++i)
+        log.Append(i * 1000, NoteOn(0, 60, 100));
+    EXPECT_GT(log.Rules().DoubleTriggers(60), 0u);
+
+    log.Restart(5'000'000'000);
+    EXPECT_EQ(log.Size(), 0u);
+    EXPECT_EQ(log.Appended(), 0u);
+    EXPECT_EQ(log.Evicted(), 0u);
+    EXPECT_EQ(log.StartMicros(), 5'000'000'000u);
+    EXPECT_EQ(log.Rules().DoubleTriggers(60), 0u);
+    EXPECT_EQ(log.Rules().WindowMs(), 100u);
+
+    const std::size_t before = AllocationsSoFar().count;
+    log.Append(5'000'000'000, NoteOn(0, 60, 100));
+    log.Append(5'000'050'000, NoteOn(0, 60, 100));
+    EXPECT_EQ(AllocationsSoFar().count, before) << "allocations";
+    ASSERT_EQ(log.Size(), 2u);
+    EXPECT_EQ(log.At(0).gapMicros, -1);
+    EXPECT_FALSE(log.At(0).verdict.doubleTrigger);
+    EXPECT_EQ(log.At(1).gapMicros, 50'000);
+    EXPECT_TRUE(log.At(1).verdict.doubleTrigger);
+}
+
+}  // namespace
