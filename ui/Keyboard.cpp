@@ -150,14 +150,14 @@ void Keyboard::PaintKey(QPainter& painter, int note) const
     const QRect bar(key.center().x() - barWidth / 2, at(record.maximum), barWidth, qMax(2, at(record.minimum) - at(record.maximum)));
     painter.fillRect(bar, black ? Qt::white : Qt::black);
     if (AlwaysAtMaximum(record)) {
-        // Such a key is filled red like any loud one: the mark is a "!" in the key's own ink,
-        // clear of the bar, on the part of a white key that the black keys leave free.
+        // Such a key is filled red like any loud one: the mark is a large "!" in the key's own
+        // ink, below the bar (which such a key has at its top), on a white key's free part.
         QFont bold = font();
         bold.setBold(true);
+        bold.setPixelSize(QFontInfo(font()).pixelSize() + 4);
         painter.setFont(bold);
         painter.setPen(black ? Qt::white : Qt::black);
-        const QRect mark = black ? QRect(key.left(), key.top() + key.height() / 3, key.width(), key.height() / 3)
-                                 : QRect(key.left(), key.top() + 2, key.width(), height() * 6 / 10 - 4);
+        const QRect mark(key.left(), top + 4, key.width(), bottom - top - 4);
         painter.drawText(mark, Qt::AlignCenter, QStringLiteral("!"));
     }
 }

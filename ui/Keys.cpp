@@ -18,6 +18,9 @@ TfrmKeys::TfrmKeys(QWidget* parent, const TimingRules& rules) : QWidget(parent, 
     ui.KeyTable->sortByColumn(KeyTableModel::Note, Qt::AscendingOrder);
     ui.KeyTable->verticalHeader()->hide();
     ui.KeyTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Their headers and flag are longer than any figure: the other columns share what is left.
+    for (const int column : {KeyTableModel::DoubleTriggers, KeyTableModel::Flag})
+        ui.KeyTable->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     connect(ui.KeyTable, &QTableView::clicked, this,
             [this](const QModelIndex& index) { emit KeyRowClicked(sorted.mapToSource(index).row()); });
 }
