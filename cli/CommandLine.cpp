@@ -2,6 +2,8 @@
 #include "cli/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <iterator>
+#include <utility>
 
 #include "Version.h"
 #include "files/WriteFile.h"
@@ -82,7 +84,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("With --headless: also write the counts per velocity and per key as CSV to FILE."),
                                  QStringLiteral("FILE"));
-    parser.addOptions({help, version, list, device, headless, seconds, output, csv});
+    const QCommandLineOption midi(QStringLiteral("midi"),
+                                  QStringLiteral("With --headless: also write every channel message of the test to FILE "
+                                                 "as a Standard MIDI File while the test runs, timed from when the input "
+                                                 "opened."),
+                                  QStringLiteral("FILE"));
+    parser.addOptions({help, version, list, device, headless, seconds, output, csv, midi});
 
     CommandLine result;
     const auto invalid = [&result](const QString& message) {
@@ -110,7 +117,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     result.device = parser.value(device);
     if (parser.isSet(device) && result.device.isEmpty())
         return invalid(QStringLiteral("--device needs a name"));
-    const bool headlessOnly = parser.isSet(seconds) || parser.isSet(output) || parser.isSet(csv);
+    const bool headlessOnly = parser.isSet(seconds) || parser.isSet(output) || parser.isSet(csv) || parser.isSet(midi);
     if (parser.isSet(list)) {
         if (parser.isSet(device) || parser.isSet(headless) || headlessOnly)
             return invalid(QStringLiteral("--list takes no other option"));
@@ -119,7 +126,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (!parser.isSet(headless)) {
         if (headlessOnly)
-            return invalid(QStringLiteral("--seconds, --output and --csv need --headless"));
+            return invalid(QStringLiteral("--seconds, --output, --csv and --midi need --headless"));
         return result;
     }
 
@@ -133,12 +140,19 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     result.output = parser.value(output);
     result.csv = parser.value(csv);
-    if ((parser.isSet(output) && result.output.isEmpty()) || (parser.isSet(csv) && result.csv.isEmpty()))
-        return invalid(QStringLiteral("--output and --csv need a file name"));
+    result.midi = parser.value(midi);
+    if ((parser.isSet(output) && result.output.isEmpty()) || (parser.isSet(csv) && result.csv.isEmpty())
+        || (parser.isSet(midi) && result.midi.isEmpty()))
+        return invalid(QStringLiteral("--output, --csv and --midi need a file name"));
     // One would overwrite the other.
-    if (!result.output.isEmpty() && !result.csv.isEmpty()
-        && NameOneFile(ArgumentBytes(result.output), ArgumentBytes(result.csv)))
-        return invalid(QStringLiteral("--output and --csv name the same file"));
+    const std::pair<const char*, const QString*> files[] = {
+        {"--output", &result.output}, {"--csv", &result.csv}, {"--midi", &result.midi}};
+    for (std::size_t first = 0; first < std::size(files); ++first)
+        for (std::size_t second = first + 1; second < std::size(files); ++second)
+            if (!files[first].second->isEmpty() && !files[second].second->isEmpty()
+                && NameOneFile(ArgumentBytes(*files[first].second), ArgumentBytes(*files[second].second)))
+                return invalid(QStringLiteral("%1 and %2 name the same file")
+                                   .arg(QLatin1String(files[first].first), QLatin1String(files[second].first)));
     result.mode = CommandLine::Mode::Headless;
     return result;
 }

@@ -21,6 +21,7 @@ struct CommandLine {
     double seconds = 0;   // headless: how long to count; 0 until a signal
     QString output;       // headless: report file; empty for standard output
     QString csv;          // headless: file for the counts per velocity and per key; empty for none
+    QString midi;         // headless: MIDI file of every event of the run; empty for none
     QString text;         // Help, Version and Invalid: what to print
 };
 
@@ -32,7 +33,7 @@ QString ArgumentText(std::string_view bytes);
 std::string ArgumentBytes(const QString& argument);
 
 // Reads the arguments (the program's name first), made by ArgumentText. Needs no application
-// object and no display. Refuses an --output and a --csv that lead to the same file.
+// object and no display. Refuses two of --output, --csv and --midi that lead to the same file.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // Exit codes of the modes that do not open windows.

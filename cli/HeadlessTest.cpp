@@ -9,10 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <utility>
 #include <ostream>
 #include <vector>
 
+#include "capture/EventRing.h"
 #include "capture/MidiIn.h"
+#include "events/MidiFile.h"
 #include "files/WriteFile.h"
 #include "platform/PortName.h"
 #include "results/CsvExport.h"
@@ -55,8 +59,10 @@ timespec Now()
     return now;
 }
 
-// Waits until the time is up (never when seconds is 0) or a stop signal arrives, watching the input.
-void WaitForEnd(double seconds, InputTrouble& trouble)
+// Waits until the time is up (never when seconds is 0) or a stop signal arrives, watching the input
+// and calling poll every WatchNanoseconds.
+template <typename Poll>
+void WaitForEnd(double seconds, InputTrouble& trouble, Poll&& poll)
 {
     const sigset_t signals = StopSignals();
     timespec deadline = Now();
@@ -69,6 +75,7 @@ void WaitForEnd(double seconds, InputTrouble& trouble)
     }
     for (;;) {
         Watch(trouble);
+        poll();
         timespec slice{0, WatchNanoseconds};
         if (seconds > 0) {
             const timespec now = Now();
@@ -106,6 +113,59 @@ std::string Printable(const std::string& name)
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
 
+// Now on the captured events' clock.
+std::uint64_t SteadyMicros()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// The run's events on their way into the MIDI file, if one was asked for.
+class MidiRecording {
+public:
+    explicit MidiRecording(std::string path) : path_(std::move(path)) {}
+
+    // Creates the file, timed from now; false, with a reason, when it cannot be.
+    bool Open(std::string& problem)
+    {
+        dropped_ = capturedEvents.Dropped();
+        return path_.empty() || stream_.Open(path_, SteadyMicros(), problem);
+    }
+    // Writes the events captured since the last call.
+    void Take()
+    {
+        if (path_.empty())
+            return;
+        DrainCapturedEvents([this](const CapturedEvent& event) {
+            if (problem_.empty())
+                stream_.Add(event.micros, event.message, problem_);
+        });
+    }
+    // Takes the last events and completes the file; false, with a reason, when it misses any.
+    bool Finish(std::string& problem)
+    {
+        if (path_.empty())
+            return true;
+        Take();
+        if (!problem_.empty() || !stream_.Finish(problem_)) {
+            problem = problem_;
+            return false;
+        }
+        if (const std::uint64_t lost = capturedEvents.Dropped() - dropped_; lost != 0) {
+            problem = std::to_string(lost) + " events came faster than they could be written and are not in it";
+            return false;
+        }
+        return true;
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    MidiFileStream stream_;
+    std::string problem_;        // the first failure to write
+    std::uint64_t dropped_ = 0;  // the capture's drops before the run
+};
+
 }  // namespace
 
 void BlockStopSignals()
@@ -130,22 +190,31 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
         return 1;
     }
     const std::string label = "MIDI In: " + MidiInDeviceShownName(static_cast<std::uint32_t>(selectedMidiIn));
+    const auto cannotWrite = [&errors](const std::string& path, const std::string& problem) {
+        errors << "oxtarel-quorvath: cannot write '" << Printable(path) << "': " << problem << '\n';
+        return false;
+    };
     ClearVelocityData();
+    MidiRecording recording(test.midiPath);
+    if (std::string problem; !recording.Open(problem)) {
+        cannotWrite(recording.Path(), problem);
+        return ExitCannotWrite;
+    }
     if (OpenMidiIn() != 0) {
         errors << "oxtarel-quorvath: unable to open MIDI In '" << Printable(test.device) << "'\n";
         return 1;
     }
     InputTrouble trouble;
-    WaitForEnd(test.seconds, trouble);
+    WaitForEnd(test.seconds, trouble, [&recording] { recording.Take(); });
     Watch(trouble);
     CloseMidiIn();
 
-    const auto write = [&errors](const std::string& path, const std::string& bytes) {
+    // A MIDI file that failed does not keep the report from being written.
+    std::string midiProblem;
+    const bool recorded = recording.Finish(midiProblem) || cannotWrite(recording.Path(), midiProblem);
+    const auto write = [&cannotWrite](const std::string& path, const std::string& bytes) {
         std::string problem;
-        if (WriteFileWhole(path, bytes, problem, UntilAStopSignal))
-            return true;
-        errors << "oxtarel-quorvath: cannot write '" << Printable(path) << "': " << problem << '\n';
-        return false;
+        return WriteFileWhole(path, bytes, problem, UntilAStopSignal) || cannotWrite(path, problem);
     };
     bool written = test.csvPath.empty() || write(test.csvPath, BuildCsvExport(velocityTally, keyTally));
     if (written) {
@@ -166,7 +235,7 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
             errors << "input overrun: " << trouble.lost << " messages lost";
         errors << '\n';
     }
-    if (!written)
+    if (!written || !recorded)
         return ExitCannotWrite;
     return trouble.gone || trouble.lost != 0 ? ExitInputLost : 0;
 }

@@ -175,7 +175,10 @@ bool MidiFileStream::Open(const std::string& path, std::uint64_t startMicros, st
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     struct stat status {};
     if (fd_ < 0 || ::fstat(fd_, &status) != 0 || ::fcntl(fd_, F_SETFL, 0) != 0) {
-        Fail(errno);
+        // ENXIO: a FIFO without a reader, told in the words the other files use.
+        const int error = errno;
+        problem_ = error == ENXIO ? "no program reads from it" : std::strerror(error);
+        Close();
         problem = problem_;
         return false;
     }

@@ -59,17 +59,23 @@ TimingVerdict TimingRules::Judge(std::uint64_t micros, std::uint32_t message)
             struck_[other >> 6] &= ~(std::uint64_t{1} << (other & 63));
             continue;
         }
-        for (std::uint32_t i = 0; i < strikes.count; ++i) {
-            const Strike& strike = strikes.strikes[(strikes.first + i) % RecentStrikes::Room];
-            if (micros - strike.micros >= window)
-                continue;
-            if (strike.velocity >= 4 * velocity
-                && (strike.velocity > source.velocity || (strike.velocity == source.velocity && strike.micros >= source.micros))) {
-                source = strike;
-                verdict.possibleCrosstalk = true;
-                verdict.crosstalkFrom = other;
-            }
-            break;
+        // Times rise along the strikes: the first inside the window, found by halving.
+        std::uint32_t low = 0, high = strikes.count;
+        while (low < high) {
+            const std::uint32_t middle = (low + high) / 2;
+            if (micros - strikes.strikes[(strikes.first + middle) % RecentStrikes::Room].micros >= window)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == strikes.count)
+            continue;
+        const Strike& strike = strikes.strikes[(strikes.first + low) % RecentStrikes::Room];
+        if (strike.velocity >= 4 * velocity
+            && (strike.velocity > source.velocity || (strike.velocity == source.velocity && strike.micros >= source.micros))) {
+            source = strike;
+            verdict.possibleCrosstalk = true;
+            verdict.crosstalkFrom = other;
         }
     }
     if (verdict.possibleCrosstalk) {

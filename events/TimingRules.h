@@ -37,6 +37,7 @@ public:
     static constexpr std::uint32_t MinWindowMs = 5;
     static constexpr std::uint32_t MaxWindowMs = 200;
 
+    // Remembers nothing yet; the window is DefaultWindowMs.
     TimingRules();
 
     // The window T of both rules, in ms, clamped to MinWindowMs..MaxWindowMs; it applies to the

@@ -21,6 +21,7 @@
 #include "ChildProcess.h"
 #include "JackServer.h"
 #include "JackSource.h"
+#include "MidiFileReader.h"
 #include "ProgramRuns.h"
 #include "SpecialFiles.h"
 #include "TestInstrument.h"
@@ -377,6 +378,113 @@ TEST_F(CommandLineJackTest, HeadlessTestTellsOfAnInputThatWentAway)
     EXPECT_EQ(code, ExitInputLost);
     EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 1) << ReadFile(report);
     EXPECT_EQ(errors, "oxtarel-quorvath: the report misses notes: the MIDI input went away during the test\n");
+}
+
+// Channel messages of every kind and length, on every channel, as bytes and as the MIDI file
+// reader prints them.
+struct Played {
+    std::vector<std::vector<std::uint8_t>> events;
+    std::vector<std::string> messages;
+};
+
+Played ChannelMessages(int count)
+{
+    Played played;
+    for (int i = 0; i < count; ++i) {
+        const auto status = static_cast<std::uint8_t>(0x80 + (i % 7) * 0x10 + i % 16);
+        const auto first = static_cast<std::uint8_t>(i % 128);
+        const auto second = static_cast<std::uint8_t>(i / 128 % 128);
+        std::vector<std::uint8_t> event{status, first};
+        if ((status & 0xE0) != 0xC0)
+            event.push_back(second);
+        played.messages.push_back(MidiMessageText(status | first << 8 | second << 16));
+        played.events.push_back(std::move(event));
+    }
+    return played;
+}
+
+// Every channel message of the run reaches the MIDI file, in order, while the run goes on; the
+// file is whole once the run has ended.
+TEST_F(CommandLineJackTest, HeadlessTestWritesEveryMessageIntoAMidiFile)
+{
+    JackSource source("Pads", "out");
+    ASSERT_TRUE(source.Ready());
+    const fs::path midi = folder / "run.mid";
+    const fs::path report = folder / "report.txt";
+    ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output", report, "--midi", midi},
+                         ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(ConnectedTo(source.FullName()));
+    std::this_thread::sleep_for(300ms);  // the input starts just after it connects
+    const Played played = ChannelMessages(900);
+    const std::size_t half = played.events.size() / 2;
+    // Retried writes are the sender's own: every event still goes, once.
+    ASSERT_GE(source.SendEventsRetrying({played.events.begin(), played.events.begin() + static_cast<std::ptrdiff_t>(half)}), 0);
+    // A clock tick is no channel message: it is not in the file.
+    ASSERT_TRUE(source.SendEvents({{0xF8}}));
+    std::this_thread::sleep_for(300ms);
+    // Headers, tempo, and at least three bytes for each message so far.
+    EXPECT_GE(fs::file_size(midi), 22u + 7u + 3 * half) << "the file did not grow while the run went on";
+    ASSERT_GE(source.SendEventsRetrying({played.events.begin() + static_cast<std::ptrdiff_t>(half), played.events.end()}), 0);
+    std::this_thread::sleep_for(300ms);
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors, "");
+
+    const MidiFileAsRead file = ReadMidiFile(midi);
+    EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(file.messages, played.messages);
+    ASSERT_FALSE(file.others.empty());
+    EXPECT_EQ(file.others.front(), "0 tempo 500000");
+    EXPECT_EQ(file.others.back().substr(file.others.back().find(' ')), " end");
+    EXPECT_EQ(file.others.size(), 2u);
+}
+
+// A MIDI file that cannot be created ends the run before the input opens, with nothing written.
+TEST_F(CommandLineJackTest, HeadlessTestWhoseMidiFileCannotBeCreatedEndsAtOnce)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const fs::path report = folder / "report.txt";
+    const struct {
+        fs::path midi;
+        const char* reason;
+    } cases[] = {{folder, "Is a directory"}, {folder / "missing" / "run.mid", "No such file or directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.midi);
+        const auto started = std::chrono::steady_clock::now();
+        const auto [code, output] = RunProgram(
+            {"--headless", "--device", "keys:out", "--seconds", "5", "--output", report, "--csv", folder / "counts.csv",
+             "--midi", c.midi},
+            ChildProcess::Errors::WithOutput);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+        EXPECT_EQ(code, ExitCannotWrite);
+        EXPECT_EQ(output, "oxtarel-quorvath: cannot write '" + c.midi.string() + "': " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(report));
+        EXPECT_FALSE(fs::exists(folder / "counts.csv"));
+    }
+}
+
+// A MIDI file that stops taking bytes part of the way (at a file size limit the shell sets): the
+// report is still written, then exit code 3 and why.
+TEST_F(CommandLineJackTest, HeadlessTestWhoseMidiFileFailsPartWayStillWritesTheReport)
+{
+    JackSource source("Pads", "out");
+    ASSERT_TRUE(source.Ready());
+    const fs::path midi = folder / "run.mid";
+    const fs::path report = folder / "report.txt";
+    // 8 KiB: room for the report, not for the messages.
+    ChildProcess program({"/bin/bash", "-c", R"(trap '' XFSZ; ulimit -f 8; exec "$0" "$@")", QUORVATH_PROGRAM, "--headless",
+                          "--device", source.FullName(), "--output", report, "--midi", midi},
+                         ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(ConnectedTo(source.FullName()));
+    std::this_thread::sleep_for(300ms);
+    const std::vector<std::vector<std::uint8_t>> notes(3000, {0x90, 60, 64});
+    ASSERT_GE(source.SendEventsRetrying(notes), 0);
+    std::this_thread::sleep_for(300ms);
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    EXPECT_EQ(code, ExitCannotWrite);
+    EXPECT_EQ(errors, "oxtarel-quorvath: cannot write '" + midi.string() + "': File too large\n");
+    EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 3000) << ReadFile(report);
 }
 
 }  // namespace

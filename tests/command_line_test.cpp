@@ -15,6 +15,7 @@ struct Case {
     double seconds;
     QString output;
     QString csv = {};
+    QString midi = {};
 };
 
 const Case Cases[] = {
@@ -31,6 +32,13 @@ const Case Cases[] = {
     {"headless with a CSV file", {"--headless", "--device", "K", "--csv", "c.csv"}, Mode::Headless, "K", 0, {}, "c.csv"},
     {"csv without headless", {"--device", "K", "--csv", "c.csv"}, Mode::Invalid, "K", 0, {}},
     {"an empty csv name", {"--headless", "--device", "K", "--csv", ""}, Mode::Invalid, "K", 0, {}},
+    {"headless with a MIDI file", {"--headless", "--device", "K", "--midi", "m.mid"}, Mode::Headless, "K", 0, {}, {}, "m.mid"},
+    {"midi without headless", {"--device", "K", "--midi", "m.mid"}, Mode::Invalid, "K", 0, {}},
+    {"an empty midi name", {"--headless", "--device", "K", "--midi", ""}, Mode::Invalid, "K", 0, {}},
+    {"the same file as report and MIDI file", {"--headless", "--device", "K", "--output", "r", "--midi", "./r"},
+     Mode::Invalid, "K", 0, {}},
+    {"the same file as CSV and MIDI file", {"--headless", "--device", "K", "--csv", "c", "--midi", "c"},
+     Mode::Invalid, "K", 0, {}},
     {"headless without a device", {"--headless"}, Mode::Invalid, {}, 0, {}},
     {"an empty device name", {"--device", ""}, Mode::Invalid, {}, 0, {}},
     {"seconds without headless", {"--device", "K", "--seconds", "1"}, Mode::Invalid, "K", 0, {}},
@@ -64,6 +72,7 @@ TEST_P(CommandLineCase, ReadsWhatToDo)
     EXPECT_EQ(command.seconds, c.seconds);
     EXPECT_EQ(command.output, c.output);
     EXPECT_EQ(command.csv, c.csv);
+    EXPECT_EQ(command.midi, c.midi);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineCase, testing::ValuesIn(Cases), [](const auto& info) {
@@ -78,7 +87,8 @@ TEST(CommandLine, HelpNamesTheProgramAndEveryOption)
 {
     const QString help = ParseCommandLine({"whatever", "--help"}).text;
     EXPECT_TRUE(help.startsWith("Usage: oxtarel-quorvath [options]")) << help.toStdString();
-    for (const char* option : {"--help", "--version", "--list", "--device", "--headless", "--seconds", "--output", "--csv"})
+    for (const char* option : {"--help", "--version", "--list", "--device", "--headless", "--seconds", "--output", "--csv",
+                               "--midi"})
         EXPECT_TRUE(help.contains(option)) << option;
     EXPECT_TRUE(help.contains("SIGHUP"));
     for (const char* code : {"0 done", "1 no such MIDI input", "2 bad arguments", "3 a file or standard output",

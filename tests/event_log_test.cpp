@@ -2,28 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "TallyMessages.h"
 #include "events/EventLog.h"
-
-// Counts the allocations of this program, to see that a full log makes none.
-namespace {
-std::size_t allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* memory = std::malloc(size != 0 ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -98,10 +82,10 @@ TEST(EventLogTest, KeepsTheMostRecentEventsAndAllocatesNothingOnceFull)
         log.Append(TimeOf(i), MessageOf(i));
     EXPECT_EQ(log.Evicted(), 0u);
 
-    const std::size_t before = allocations;
+    const std::size_t before = AllocationsSoFar().count;
     for (std::size_t i = EventLog::Capacity; i < EventLog::Capacity + extra; ++i)
         log.Append(TimeOf(i), MessageOf(i));
-    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(AllocationsSoFar().count, before) << "allocations";
 
     EXPECT_EQ(log.Size(), EventLog::Capacity);
     EXPECT_EQ(log.Appended(), EventLog::Capacity + extra);
@@ -130,10 +114,10 @@ TEST(EventLogTest, RestartEmptiesTheLogAndTheRulesButKeepsTheWindow)
     EXPECT_EQ(log.Rules().DoubleTriggers(60), 0u);
     EXPECT_EQ(log.Rules().WindowMs(), 100u);
 
-    const std::size_t before = allocations;
+    const std::size_t before = AllocationsSoFar().count;
     log.Append(5'000'000'000, NoteOn(0, 60, 100));
     log.Append(5'000'050'000, NoteOn(0, 60, 100));
-    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(AllocationsSoFar().count, before) << "allocations";
     ASSERT_EQ(log.Size(), 2u);
     EXPECT_EQ(log.At(0).gapMicros, -1);
     EXPECT_FALSE(log.At(0).verdict.doubleTrigger);

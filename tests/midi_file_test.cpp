@@ -166,7 +166,7 @@ TEST_F(MidiFileTest, StreamThatCannotBeCreatedSaysWhy)
     } cases[] = {
         {"a folder", folder, "Is a directory"},
         {"in a missing folder", folder / "missing" / "log.mid", "No such file or directory"},
-        {"a FIFO that no program reads", folder / "unread", "No such device or address"},
+        {"a FIFO that no program reads", folder / "unread", "no program reads from it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         BlockStopSignals();
         IgnoreBrokenPipe();
         return RunHeadlessTest({ArgumentBytes(command.device), command.seconds, ArgumentBytes(command.output),
-                                ArgumentBytes(command.csv)},
+                                ArgumentBytes(command.csv), ArgumentBytes(command.midi)},
                                STDOUT_FILENO, std::cerr);
     case CommandLine::Mode::Window:
         break;
