@@ -22,6 +22,7 @@ public:
     // Shows the events of this key only (0..127), or of all keys (EventLogModel::AllKeys).
     void SetKeyFilter(int key);
 
+    // The table of events, one row per event shown.
     QTableView& EventTable() { return *ui.EventTable; }
 
     // Writes the log as a Standard MIDI File where the user says.

@@ -16,7 +16,9 @@ public:
     // Moves every captured event since the last Clear Data into the log; returns how many.
     std::size_t Drain();
 
+    // The log as fed so far.
     const EventLog& Log() const { return log; }
+    // Its timing rules, whose window the user sets.
     TimingRules& Rules() { return log.Rules(); }
     // Restarts so far: a view that took in rows of the log before a restart starts again.
     std::uint32_t Restarts() const { return restarts; }

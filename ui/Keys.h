@@ -25,6 +25,7 @@ public:
 
     Keyboard& Keyboard1() { return *ui.Keyboard1; }
     QTableView& KeyTable() { return *ui.KeyTable; }
+    // The most frequent crosstalk pairs, e.g. "C4 (60) → D4 (62): 7", most frequent first.
     QListWidget& CrosstalkList() { return *ui.lstCrosstalk; }
 
 signals:
