@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of a display tick idle, against the reads it cannot do without, and with all 128 cells
 // newly hit (including painting the cells it changed), and of the View windows' refresh after
-// everything changed, against one full repaint of the main window. Headless (offscreen
+// everything changed, and of the Event Log's tick at 10,000 events a second, against one full
+// repaint of the main window. Headless (offscreen
 // platform), with an input open on the fake service, whose health the tick reads as it does on
 // the system's.
 #include <QCoreApplication>
@@ -9,10 +10,12 @@
 
 #include "FakeMidiInService.h"
 #include "RatioReporter.h"
+#include "capture/EventRing.h"
 #include "capture/KeyTally.h"
 #include "capture/MidiIn.h"
 #include "capture/VelocityTally.h"
 #include "ui/Application.h"
+#include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/Keys.h"
 #include "ui/Main.h"
@@ -92,6 +95,42 @@ void BM_ViewWindowsRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_ViewWindowsRefresh)->Unit(benchmark::kMicrosecond);
 
+// Captures count sounding notes, on the keys in turn, one every 100 µs from micros on.
+void CaptureNotes(int count, std::uint64_t& micros)
+{
+    for (int i = 0; i < count; ++i, micros += 100)
+        CaptureEvent(0x90 | static_cast<std::uint32_t>(i % 128) << 8 | static_cast<std::uint32_t>(1 + i % 127) << 16, micros);
+}
+
+// The Event Log window open and following a full log, at a tick that brings 500 events (50 ms
+// at 10,000 a second): drained into the log, the oldest 500 rows out and the new in, the view
+// scrolled to the newest and painted. The tallies are left alone, so the rest of the tick is idle.
+void BM_EventLogRefresh(benchmark::State& state)
+{
+    frmMain->mnuClearDataClick();
+    frmMain->mnuEventLogClick();
+    TfrmEventLog* window = frmMain->EventLogWindow();
+    std::uint64_t micros = frmMain->EventLogSource().Log().StartMicros();
+    ApplyRequestedClear();  // as the input thread does before it captures
+    for (int filled = 0; filled < 100000; filled += 50000) {
+        CaptureNotes(50000, micros);
+        frmMain->Timer1Timer();
+    }
+    QCoreApplication::processEvents();
+    velocityTally.dataChanged = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CaptureNotes(500, micros);
+        state.ResumeTiming();
+
+        frmMain->Timer1Timer();
+        QCoreApplication::processEvents();  // paints the rows now in sight
+    }
+    window->close();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_EventLogRefresh)->Unit(benchmark::kMicrosecond);
+
 // Renders every widget of the window once, as an expose of the whole window does.
 void BM_FullRepaintBaseline(benchmark::State& state)
 {
@@ -124,7 +163,8 @@ int main(int argc, char** argv)
     const int result = RunWithRatios(argc, argv,
                                      {{"BM_FullTick", "BM_FullRepaintBaseline"},
                                       {"BM_IdleTick", "BM_IdleTickBaseline"},
-                                      {"BM_ViewWindowsRefresh", "BM_FullRepaintBaseline"}});
+                                      {"BM_ViewWindowsRefresh", "BM_FullRepaintBaseline"},
+                                      {"BM_EventLogRefresh", "BM_FullRepaintBaseline"}});
     CloseMidiIn();
     platform::UseMidiInService(nullptr);
     DestroyForms();

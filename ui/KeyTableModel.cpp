@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/KeyTableModel.h"
 
+#include "events/TimingRules.h"
 #include "results/NoteName.h"
 
 KeyTableModel::KeyTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -23,6 +24,26 @@ void KeyTableModel::SetRecords(const std::array<KeyRecord, 128>& records)
         first = first < 0 ? note : first;
         last = note;
     }
+    ReportChanged(first, last);
+}
+
+void KeyTableModel::SetDoubleTriggers(const std::array<std::uint32_t, 128>& counts)
+{
+    int first = -1;
+    int last = -1;
+    for (int note = 0; note < 128; ++note) {
+        std::uint32_t& was = doubleTriggers[static_cast<std::size_t>(note)];
+        if (counts[static_cast<std::size_t>(note)] == was)
+            continue;
+        was = counts[static_cast<std::size_t>(note)];
+        first = first < 0 ? note : first;
+        last = note;
+    }
+    ReportChanged(first, last);
+}
+
+void KeyTableModel::ReportChanged(int first, int last)
+{
     if (first >= 0)
         emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
@@ -32,13 +53,17 @@ QVariant KeyTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     if (role == Qt::TextAlignmentRole)
-        return index.column() == Name ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return index.column() == Name || index.column() == Flag ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                                : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != SortRole)
         return {};
     const int note = index.row();
     const KeyRecord& key = shown[static_cast<std::size_t>(note)];
     if (role == Qt::DisplayRole && index.column() == Name)
         return QString::fromStdString(NoteName(note));
+    const bool atMaximum = AlwaysAtMaximum(key);
+    if (role == Qt::DisplayRole && index.column() == Flag)
+        return atMaximum ? QStringLiteral("always at maximum") : QString();
     // One type for every sort value, so that any two compare as numbers.
     double value = -1;
     switch (index.column()) {
@@ -61,8 +86,14 @@ QVariant KeyTableModel::data(const QModelIndex& index, int role) const
     case Range:
         value = static_cast<double>(key.maximum) - key.minimum;
         break;
+    case DoubleTriggers:
+        value = doubleTriggers[static_cast<std::size_t>(note)];
+        break;
+    case Flag:
+        value = atMaximum ? 1 : 0;
+        break;
     }
-    const bool empty = key.hits == 0 && index.column() >= Minimum;
+    const bool empty = key.hits == 0 && index.column() >= Minimum && index.column() <= Range;
     if (role == SortRole)
         return empty ? -1.0 : value;
     if (empty)
@@ -74,6 +105,7 @@ QVariant KeyTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const headers[ColumnCount] = {"Note", "Name", "Hits", "Minimum", "Maximum", "Mean", "Range"};
+    static const char* const headers[ColumnCount] = {"Note",  "Name",  "Hits",           "Minimum", "Maximum",
+                                                              "Mean",  "Range", "Double triggers", "Flag"};
     return QString::fromLatin1(headers[section]);
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Keyboard.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <cstring>
 
+#include "events/TimingRules.h"
 #include "results/NoteName.h"
 
 namespace {
@@ -39,7 +41,8 @@ QString DescribeKey(const KeyRecord& record)
         .arg(record.hits == 1 ? QStringLiteral("hit") : QStringLiteral("hits"))
         .arg(record.minimum)
         .arg(record.maximum)
-        .arg(QString::number(static_cast<double>(record.sum) / record.hits, 'f', 2));
+        .arg(QString::number(static_cast<double>(record.sum) / record.hits, 'f', 2))
+        + (AlwaysAtMaximum(record) ? QStringLiteral(", always at maximum") : QString());
 }
 
 Keyboard::Keyboard(QWidget* parent) : QWidget(parent)
@@ -71,6 +74,24 @@ QRect Keyboard::KeyRect(int note) const
     const double centre = WhiteIndex(note) * whiteWidth;
     const int blackWidth = static_cast<int>(whiteWidth * 0.6);
     return {static_cast<int>(centre - blackWidth / 2.0), 0, blackWidth, height() * 6 / 10};
+}
+
+int Keyboard::KeyAt(QPoint point) const
+{
+    // The black keys first: they lie over the white ones.
+    for (const bool black : {true, false})
+        for (int note = 0; note < 128; ++note)
+            if (IsBlackKey(note) == black && KeyRect(note).contains(point))
+                return note;
+    return -1;
+}
+
+void Keyboard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        if (const int note = KeyAt(event->position().toPoint()); note >= 0)
+            emit KeyClicked(note);
+    QWidget::mousePressEvent(event);
 }
 
 void Keyboard::SetRecords(const std::array<KeyRecord, 128>& records)
@@ -128,4 +149,15 @@ void Keyboard::PaintKey(QPainter& painter, int note) const
     const int barWidth = qMax(2, key.width() / 3);
     const QRect bar(key.center().x() - barWidth / 2, at(record.maximum), barWidth, qMax(2, at(record.minimum) - at(record.maximum)));
     painter.fillRect(bar, black ? Qt::white : Qt::black);
+    if (AlwaysAtMaximum(record)) {
+        // Such a key is filled red like any loud one: the mark is a large "!" in the key's own
+        // ink, below the bar (which such a key has at its top), on a white key's free part.
+        QFont bold = font();
+        bold.setBold(true);
+        bold.setPixelSize(QFontInfo(font()).pixelSize() + 4);
+        painter.setFont(bold);
+        painter.setPen(black ? Qt::white : Qt::black);
+        const QRect mark(key.left(), top + 4, key.width(), bottom - top - 4);
+        painter.drawText(mark, Qt::AlignCenter, QStringLiteral("!"));
+    }
 }

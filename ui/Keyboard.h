@@ -9,7 +9,8 @@
 
 // A piano keyboard of the 128 MIDI notes (C-1 to G9). A struck key is filled with a colour for
 // its mean velocity, from blue (soft) to red (hard), and shows a bar from its least to its
-// greatest velocity; a key never struck is hatched. Interface thread only.
+// greatest velocity; a key never struck is hatched, and one always struck at the maximum is
+// marked "!". A click on a key is told. Interface thread only.
 class Keyboard : public QWidget, public AccessibleItems {
     Q_OBJECT
 public:
@@ -21,6 +22,8 @@ public:
 
     // The key's area in the widget; black keys lie over the white ones.
     QRect KeyRect(int note) const;
+    // The key at this point of the widget, or -1.
+    int KeyAt(QPoint point) const;
     static bool IsBlackKey(int note);
 
     QSize sizeHint() const override;
@@ -31,8 +34,13 @@ public:
     QString AccessibleItemDescription(int item) const override;
     QRect AccessibleItemRect(int item) const override { return KeyRect(item); }
 
+signals:
+    // The user clicked this key (0..127).
+    void KeyClicked(int note);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void PaintKey(QPainter& painter, int note) const;
@@ -40,5 +48,6 @@ private:
     std::array<KeyRecord, 128> shown{};
 };
 
-// What a key's record says in words, e.g. "3 hits, velocity 40 to 90, mean 61.33"; "not played".
+// What a key's record says in words, e.g. "3 hits, velocity 40 to 90, mean 61.33"; "not played";
+// with ", always at maximum" for such a key.
 QString DescribeKey(const KeyRecord& record);

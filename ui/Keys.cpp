@@ -4,9 +4,10 @@
 #include <QHeaderView>
 #include <QShowEvent>
 
+#include "results/NoteName.h"
 #include "ui/Appearance.h"
 
-TfrmKeys::TfrmKeys(QWidget* parent) : QWidget(parent, Qt::Window)
+TfrmKeys::TfrmKeys(QWidget* parent, const TimingRules& rules) : QWidget(parent, Qt::Window), rules(rules)
 {
     ui.setupUi(this);
     setFont(SansFont(11));
@@ -17,6 +18,11 @@ TfrmKeys::TfrmKeys(QWidget* parent) : QWidget(parent, Qt::Window)
     ui.KeyTable->sortByColumn(KeyTableModel::Note, Qt::AscendingOrder);
     ui.KeyTable->verticalHeader()->hide();
     ui.KeyTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Their headers and flag are longer than any figure: the other columns share what is left.
+    for (const int column : {KeyTableModel::DoubleTriggers, KeyTableModel::Flag})
+        ui.KeyTable->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    connect(ui.KeyTable, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { emit KeyRowClicked(sorted.mapToSource(index).row()); });
 }
 
 void TfrmKeys::Refresh()
@@ -28,6 +34,31 @@ void TfrmKeys::Refresh()
         records[static_cast<std::size_t>(note)] = ReadKeyRecord(keyTally, note);
     ui.Keyboard1->SetRecords(records);
     model.SetRecords(records);
+    RefreshTiming();
+}
+
+void TfrmKeys::RefreshTiming()
+{
+    if (!isVisible())
+        return;
+    std::array<std::uint32_t, 128> doubleTriggers;
+    for (int note = 0; note < 128; ++note)
+        doubleTriggers[static_cast<std::size_t>(note)] = rules.DoubleTriggers(note);
+    model.SetDoubleTriggers(doubleTriggers);
+
+    QStringList pairs;
+    for (const CrosstalkPair& pair : rules.MostFrequentCrosstalk(5))
+        pairs << QStringLiteral("%1 (%2) \u2192 %3 (%4): %5")
+                     .arg(QString::fromStdString(NoteName(pair.from)))
+                     .arg(pair.from)
+                     .arg(QString::fromStdString(NoteName(pair.to)))
+                     .arg(pair.to)
+                     .arg(pair.count);
+    if (pairs == crosstalkShown)
+        return;
+    crosstalkShown = pairs;
+    ui.lstCrosstalk->clear();
+    ui.lstCrosstalk->addItems(pairs);
 }
 
 void TfrmKeys::showEvent(QShowEvent* event)

@@ -4,29 +4,43 @@
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
+#include "events/TimingRules.h"
 #include "ui/KeyTableModel.h"
 #include "ui_Keys.h"
 
 // The key velocities window: the keyboard of the 128 notes with each key's velocities, and
-// below it the same as a table to sort by any column. It follows the key tally while it is
-// open. Closing it only hides it. Interface thread only.
+// below it the same as a table to sort by any column, with each key's double triggers, and the
+// pairs of keys most often linked by possible crosstalk. It follows the key tally and the timing
+// rules while it is open. Closing it only hides it. Interface thread only.
 class TfrmKeys : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmKeys(QWidget* parent);
+    TfrmKeys(QWidget* parent, const TimingRules& rules);
 
-    // Shows the key tally as it is now, if the window is open; changes only what changed.
+    // Shows the key tally and the rules' findings as they are now, if the window is open;
+    // changes only what changed.
     void Refresh();
+    // Shows the rules' findings alone as they are now, if the window is open.
+    void RefreshTiming();
 
     Keyboard& Keyboard1() { return *ui.Keyboard1; }
     QTableView& KeyTable() { return *ui.KeyTable; }
+    // The most frequent crosstalk pairs, e.g. "C4 (60) → D4 (62): 7", most frequent first.
+    QListWidget& CrosstalkList() { return *ui.lstCrosstalk; }
+
+signals:
+    // The user clicked the row of this key (0..127) in the table.
+    void KeyRowClicked(int note);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     Ui::TfrmKeys ui;
+    const TimingRules& rules;
     KeyTableModel model;
+    // The crosstalk pairs as listed, so that a tick changes the list only when they change.
+    QStringList crosstalkShown;
     QSortFilterProxyModel sorted;
     bool shownBefore = false;
 };

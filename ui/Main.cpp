@@ -11,6 +11,7 @@
 #include "results/ResultsReport.h"
 #include "ui/Appearance.h"
 #include "ui/Data.h"
+#include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/Interface.h"
 #include "ui/Keys.h"
@@ -104,6 +105,7 @@ void TfrmMain::ConnectMenu()
     connect(ui.mnuExit, &QAction::triggered, this, &TfrmMain::mnuExitClick);
     connect(ui.mnuVelocityHistogram, &QAction::triggered, this, &TfrmMain::mnuVelocityHistogramClick);
     connect(ui.mnuKeyVelocities, &QAction::triggered, this, &TfrmMain::mnuKeyVelocitiesClick);
+    connect(ui.mnuEventLog, &QAction::triggered, this, &TfrmMain::mnuEventLogClick);
     connect(ui.mnuExportCsv, &QAction::triggered, this, &TfrmMain::mnuExportCsvClick);
 }
 
@@ -143,7 +145,14 @@ void TfrmMain::ForEachCell(Action action)
 void TfrmMain::FormCreate()
 {
     ClearVelocityData();
+    eventFeed.Restart();
     SetPanelText(0, NoInputLabel);
+}
+
+void TfrmMain::RestartEventLog()
+{
+    eventFeed.Restart();
+    emit EventsLogged();
 }
 
 void TfrmMain::mnuMIDIInterfaceClick()
@@ -195,6 +204,7 @@ void TfrmMain::OpenSelectedInput(const QString& name)
         return;
     }
     ClearInputHealth(0);
+    RestartEventLog();
     SetPanelText(2, QStringLiteral("MIDI Open"));
     Timer1.start();
     ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (close)"));
@@ -265,6 +275,7 @@ void TfrmMain::mnuClearDataClick()
     ClearInputHealth(MidiInHealth().lostMessages);
     ui.Gauge1->setValue(0);
     ForEachCell([](VelocityCell* cell, int) { cell->SetColours(Qt::white, Qt::black); });
+    RestartEventLog();
     emit TalliesShown();
 }
 
@@ -278,15 +289,35 @@ void TfrmMain::mnuHistogramClick()
     frmData->activateWindow();
 }
 
-// Shown modeless and brought to the front; created at first use, so that the program starts
-// without them.
-template <typename Window>
-void TfrmMain::ShowFollowingWindow(Window*& window)
+// Created at first use, so that the program starts without them.
+template <typename Window, typename... Arguments>
+Window* TfrmMain::FollowingWindow(Window*& window, Arguments&... arguments)
 {
     if (window == nullptr) {
-        window = new Window(this);
-        connect(this, &TfrmMain::TalliesShown, window, &Window::Refresh);
+        window = new Window(this, arguments...);
+        Follow(window);
     }
+    return window;
+}
+
+void TfrmMain::Follow(TfrmHistogram* window) { connect(this, &TfrmMain::TalliesShown, window, &TfrmHistogram::Refresh); }
+
+void TfrmMain::Follow(TfrmKeys* window)
+{
+    connect(this, &TfrmMain::TalliesShown, window, &TfrmKeys::Refresh);
+    // A note's timing is judged when its event is logged, which may be a tick after it was counted.
+    connect(this, &TfrmMain::EventsLogged, window, &TfrmKeys::RefreshTiming);
+    connect(&window->Keyboard1(), &Keyboard::KeyClicked, this, &TfrmMain::ShowKeyInEventLog);
+    connect(window, &TfrmKeys::KeyRowClicked, this, &TfrmMain::ShowKeyInEventLog);
+}
+
+void TfrmMain::Follow(TfrmEventLog* window) { connect(this, &TfrmMain::EventsLogged, window, &TfrmEventLog::Refresh); }
+
+// Shown modeless and brought to the front.
+template <typename Window, typename... Arguments>
+void TfrmMain::ShowFollowingWindow(Window*& window, Arguments&... arguments)
+{
+    FollowingWindow(window, arguments...);
     window->show();
     window->raise();
     window->activateWindow();
@@ -294,7 +325,16 @@ void TfrmMain::ShowFollowingWindow(Window*& window)
 
 void TfrmMain::mnuVelocityHistogramClick() { ShowFollowingWindow(frmHistogram); }
 
-void TfrmMain::mnuKeyVelocitiesClick() { ShowFollowingWindow(frmKeys); }
+void TfrmMain::mnuKeyVelocitiesClick()
+{
+    const TimingRules& rules = eventFeed.Log().Rules();
+    ShowFollowingWindow(frmKeys, rules);
+}
+
+void TfrmMain::mnuEventLogClick() { ShowFollowingWindow(frmEventLog, eventFeed); }
+
+// The Event Log need not be open: it shows the key when it opens.
+void TfrmMain::ShowKeyInEventLog(int note) { FollowingWindow(frmEventLog, eventFeed)->SetKeyFilter(note); }
 
 void TfrmMain::mnuExportCsvClick()
 {
@@ -307,6 +347,9 @@ void TfrmMain::Timer1Timer()
 {
     if (MidiInIsOpen())
         ShowInputHealth();
+    // The log takes in every event, whether or not the tallies changed.
+    eventFeed.Drain();
+    emit EventsLogged();
     // Without new notes that is all; the exchange orders the counter reads after the flag.
     if (!velocityTally.dataChanged.load(std::memory_order_relaxed)
         || !velocityTally.dataChanged.exchange(false, std::memory_order_acquire))

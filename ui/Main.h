@@ -6,14 +6,17 @@
 #include <QTimer>
 #include <cstdint>
 
+#include "ui/EventLogFeed.h"
 #include "ui_Main.h"
 
+class TfrmEventLog;
 class TfrmHistogram;
 class TfrmKeys;
 
 // The main window: the velocity grid and gauge, the menu that opens and closes the MIDI input,
-// and the status bar that shows the input and its state. Interface thread only; it learns of
-// new notes only by polling the tally on Timer1.
+// and the status bar that shows the input and its state. It owns the event log, restarted when
+// an input opens and at Clear Data. Interface thread only; it learns of new notes only by polling
+// the tally and the captured events on Timer1.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -37,10 +40,14 @@ public:
     // View: windows that follow the tallies at every display tick while open, created at first use.
     void mnuVelocityHistogramClick();
     void mnuKeyVelocitiesClick();
+    void mnuEventLogClick();
     void mnuExportCsvClick();
     // The windows, or null before their first use.
     TfrmHistogram* HistogramWindow() const { return frmHistogram; }
     TfrmKeys* KeysWindow() const { return frmKeys; }
+    TfrmEventLog* EventLogWindow() const { return frmEventLog; }
+    // The event log and what feeds it.
+    const EventLogFeed& EventLogSource() const { return eventFeed; }
 
     // Live display
     void Timer1Timer();
@@ -50,6 +57,8 @@ public:
 signals:
     // The display has taken in changed tallies (at a tick that found new notes, or Clear Data).
     void TalliesShown();
+    // The event log has taken in the captured events (at every tick), or restarted.
+    void EventsLogged();
 
 protected:
     // Every way out (frame, window manager, logout, signal) closes an open input first.
@@ -68,8 +77,18 @@ private:
     template <typename Action>
     void ForEachCell(Action action);
     void SetCellCaptions(int base);
-    template <typename Window>
-    void ShowFollowingWindow(Window*& window);
+    // The window, created and set to follow the display at first use.
+    template <typename Window, typename... Arguments>
+    Window* FollowingWindow(Window*& window, Arguments&... arguments);
+    void Follow(TfrmHistogram* window);
+    void Follow(TfrmKeys* window);
+    void Follow(TfrmEventLog* window);
+    template <typename Window, typename... Arguments>
+    void ShowFollowingWindow(Window*& window, Arguments&... arguments);
+    // A key chosen in Key Velocities becomes the Event Log's filter.
+    void ShowKeyInEventLog(int note);
+    // Starts the event log again and tells its window.
+    void RestartEventLog();
     void ShowInputClosed();
     // Opens selectedMidiIn, shown as name, and reports the outcome as the menu command does.
     void OpenSelectedInput(const QString& name);
@@ -94,8 +113,11 @@ private:
     // Messages the open input had lost at the last open or Clear Data.
     std::uint64_t lostBeforeClear = 0;
 
+    EventLogFeed eventFeed;
+
     TfrmHistogram* frmHistogram = nullptr;
     TfrmKeys* frmKeys = nullptr;
+    TfrmEventLog* frmEventLog = nullptr;
 };
 
 extern TfrmMain* frmMain;

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 #include "UiFixture.h"
+#include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/Keys.h"
 #include "ui/VelocityCell.h"
@@ -59,7 +60,9 @@ private slots:
         const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
         frmMain->mnuVelocityHistogramClick();
         frmMain->mnuKeyVelocitiesClick();
-        for (QWidget* window : {static_cast<QWidget*>(frmMain->HistogramWindow()), static_cast<QWidget*>(frmMain->KeysWindow())}) {
+        frmMain->mnuEventLogClick();
+        for (QWidget* window : {static_cast<QWidget*>(frmMain->HistogramWindow()), static_cast<QWidget*>(frmMain->KeysWindow()),
+                                static_cast<QWidget*>(frmMain->EventLogWindow())}) {
             QVERIFY(QTest::qWaitForWindowExposed(window));
             QCOMPARE(window->devicePixelRatio(), scale);
             QCOMPARE(window->grab().size(), window->size() * scale);

@@ -59,7 +59,7 @@ private slots:
     }
     void cleanup() { EndProgram(); }
 
-    void viewMenuFollowsMenuWithItsThreeCommands()
+    void viewMenuFollowsMenuWithItsFourCommands()
     {
         const QList<QAction*> top = frmMain->menuBar()->actions();
         QCOMPARE(top.size(), 2);
@@ -68,7 +68,7 @@ private slots:
         QStringList items;
         for (QAction* item : top[1]->menu()->actions())
             items << (item->isSeparator() ? QStringLiteral("-") : item->text());
-        QCOMPARE(items, QStringList({"Velocity Histogram", "Key Velocities", "-", "Export CSV..."}));
+        QCOMPARE(items, QStringList({"Velocity Histogram", "Key Velocities", "Event Log", "-", "Export CSV..."}));
     }
 
     void windowsAreCreatedAtFirstUseAndReused()
@@ -183,16 +183,17 @@ private slots:
         QCOMPARE(keys->Keyboard1().Records()[60].hits, 2u);
 
         QAbstractItemModel* table = keys->KeyTable().model();
+        // The tally's columns: the timing rules' depend on when the notes came (event_log_window_test).
         const auto row = [table](int r) {
             QStringList cells;
-            for (int c = 0; c < table->columnCount(); ++c)
+            for (int c = 0; c < KeyTableModel::DoubleTriggers; ++c)
                 cells << table->index(r, c).data().toString();
             return cells.join(QLatin1Char(','));
         };
         QStringList headers;
         for (int c = 0; c < table->columnCount(); ++c)
             headers << table->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers.join(QLatin1Char(',')), QStringLiteral("Note,Name,Hits,Minimum,Maximum,Mean,Range"));
+        QCOMPARE(headers.join(QLatin1Char(',')), QStringLiteral("Note,Name,Hits,Minimum,Maximum,Mean,Range,Double triggers,Flag"));
         QCOMPARE(row(60), QStringLiteral("60,C4,2,30,90,60.00,60"));
         QCOMPARE(row(61), QStringLiteral("61,C#4,1,100,100,100.00,0"));
         QCOMPARE(row(0), QStringLiteral("0,C-1,0,,,,"));

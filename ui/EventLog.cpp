@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/EventLog.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <limits>
+
+#include "events/MidiFile.h"
+#include "results/NoteName.h"
+#include "ui/Appearance.h"
+#include "ui/SaveFile.h"
+
+namespace {
+
+constexpr int ColumnWidths[EventLogModel::ColumnCount - 1] = {80, 70, 60, 120, 80, 70};
+
+// Draws a cell's text alone: a tick at a high rate repaints every row in sight, and the
+// style's full item drawing, which asks the model for every role of every cell, would cost
+// several times as much.
+class PlainTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const auto alignment = static_cast<Qt::Alignment>(index.data(Qt::TextAlignmentRole).toInt());
+        painter->drawText(option.rect.adjusted(TextMargin, 0, -TextMargin, 0), static_cast<int>(alignment),
+                          index.data().toString());
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+        }
+    }
+
+private:
+    static constexpr int TextMargin = 4;
+};
+
+QString EvictedText(std::uint64_t count) { return QStringLiteral("%1 earlier events have left the log").arg(count); }
+QString DroppedText(std::uint64_t count)
+{
+    return QStringLiteral("%1 captured events were lost before the log took them in").arg(count);
+}
+
+}  // namespace
+
+TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent, Qt::Window), feed(feed), model(feed)
+{
+    ui.setupUi(this);
+    setFont(SansFont(11));
+    ui.spnWindow->setValue(static_cast<int>(feed.Rules().WindowMs()));
+    ui.EventTable->setModel(&model);
+    ui.EventTable->setItemDelegate(new PlainTextDelegate(ui.EventTable));
+    // Fixed heights and widths: the view never measures the rows, however many come.
+    QHeaderView* rows = ui.EventTable->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(ui.EventTable->fontMetrics().height() + 4);
+    for (int column = 0; column < EventLogModel::ColumnCount - 1; ++column)
+        ui.EventTable->setColumnWidth(column, ColumnWidths[column]);
+    ui.EventTable->horizontalHeader()->setStretchLastSection(true);
+    // Room for the largest count, fixed: a tick that changes a count then repaints the line alone,
+    // and lays out nothing.
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+    const std::pair<QLabel*, QString> lines[] = {{ui.lblEvicted, EvictedText(largest)}, {ui.lblDropped, DroppedText(largest)}};
+    for (const auto& [line, longest] : lines) {
+        line->setText(longest);
+        line->setFixedSize(line->sizeHint());
+    }
+
+    connect(ui.spnKeyFilter, &QSpinBox::valueChanged, this, [this](int key) {
+        ui.lblKeyName->setText(key == EventLogModel::AllKeys ? QString() : QString::fromStdString(NoteName(key)));
+        model.SetKeyFilter(key);
+        FollowNewest();
+    });
+    connect(ui.chkShowOthers, &QCheckBox::toggled, this, [this](bool show) {
+        model.SetShowOthers(show);
+        FollowNewest();
+    });
+    connect(ui.chkPause, &QCheckBox::toggled, this, [this](bool paused) {
+        if (!paused) {
+            Refresh();
+            FollowNewest();
+        }
+    });
+    connect(ui.spnWindow, &QSpinBox::valueChanged, this,
+            [this](int ms) { this->feed.Rules().SetWindowMs(static_cast<std::uint32_t>(ms)); });
+    connect(ui.btnSaveMidiFile, &QPushButton::clicked, this, &TfrmEventLog::btnSaveMidiFileClick);
+}
+
+void TfrmEventLog::Refresh()
+{
+    if (!isVisible())
+        return;
+    // Scrolled to the newest before the new rows came: then it goes on following.
+    const QScrollBar* bar = ui.EventTable->verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    const bool paused = ui.chkPause->isChecked();
+    model.Update(paused);
+    if (following && !paused)
+        ui.EventTable->scrollToBottom();
+    ShowLosses();
+}
+
+void TfrmEventLog::FollowNewest()
+{
+    if (!ui.chkPause->isChecked())
+        ui.EventTable->scrollToBottom();
+}
+
+void TfrmEventLog::ShowLosses()
+{
+    const std::uint64_t evicted = feed.Log().Evicted();
+    if (evicted != evictedShown) {
+        evictedShown = evicted;
+        ui.lblEvicted->setText(EvictedText(evicted));
+        ui.lblEvicted->setVisible(evicted != 0);
+    }
+    const std::uint64_t dropped = feed.Dropped();
+    if (dropped != droppedShown) {
+        droppedShown = dropped;
+        ui.lblDropped->setText(DroppedText(dropped));
+        ui.lblDropped->setVisible(dropped != 0);
+    }
+}
+
+void TfrmEventLog::SetKeyFilter(int key) { ui.spnKeyFilter->setValue(key); }
+
+void TfrmEventLog::btnSaveMidiFileClick()
+{
+    SaveBytes(this, QStringLiteral("Save MIDI File"), QStringLiteral("events.mid"),
+              QStringLiteral("MIDI files (*.mid);;All files (*)"), QByteArray::fromStdString(BuildMidiFile(feed.Log())));
+}
+
+void TfrmEventLog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Refresh();
+    CentreOverParentAtFirstShow(this, event, shownBefore);
+}

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QWidget>
+
+#include "ui/EventLogFeed.h"
+#include "ui/EventLogModel.h"
+#include "ui_EventLog.h"
+
+// The event log window: every captured note (and, when asked, the other channel messages) with
+// its time, its gap to the one before on its key and what the timing rules found, newest at the
+// bottom; it follows the newest until the user scrolls up or pauses. Pause freezes the rows shown,
+// never the log. It follows the log at each display tick while open; closing it only hides it.
+// Interface thread only.
+class TfrmEventLog : public QWidget {
+    Q_OBJECT
+public:
+    TfrmEventLog(QWidget* parent, EventLogFeed& feed);
+
+    // Takes in what the log gained, lost or whether it restarted, if the window is open.
+    void Refresh();
+    // Shows the events of this key only (0..127), or of all keys (EventLogModel::AllKeys).
+    void SetKeyFilter(int key);
+
+    // The table of events, one row per event shown.
+    QTableView& EventTable() { return *ui.EventTable; }
+
+    // Writes the log as a Standard MIDI File where the user says.
+    void btnSaveMidiFileClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowLosses();
+    void FollowNewest();
+
+    Ui::TfrmEventLog ui;
+    EventLogFeed& feed;
+    EventLogModel model;
+    bool shownBefore = false;
+    // Losses as shown, so that a tick sets the labels only when they change.
+    std::uint64_t evictedShown = 0;
+    std::uint64_t droppedShown = 0;
+};

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "events/EventLog.h"
+
+// The program's event log and how it is fed: restarted when an input opens and at Clear Data,
+// filled from the captured events at each display tick. Plain C++; interface thread only.
+class EventLogFeed {
+public:
+    // Empties the log and starts its timeline at the steady clock's now; the ring's drops count
+    // from here.
+    void Restart();
+    // Moves every captured event since the last Clear Data into the log; returns how many.
+    std::size_t Drain();
+
+    // The log as fed so far.
+    const EventLog& Log() const { return log; }
+    // Its timing rules, whose window the user sets.
+    TimingRules& Rules() { return log.Rules(); }
+    // Restarts so far: a view that took in rows of the log before a restart starts again.
+    std::uint32_t Restarts() const { return restarts; }
+    // Captured events that a full ring dropped since the last restart, never to reach the log.
+    std::uint64_t Dropped() const;
+
+private:
+    EventLog log;
+    std::uint32_t restarts = 0;
+    std::uint64_t droppedBefore = 0;
+};

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/EventLogModel.h"
+
+#include <algorithm>
+
+#include "results/NoteName.h"
+
+namespace {
+
+std::uint32_t StatusKind(std::uint32_t message) { return message & 0xF0; }
+std::uint32_t FirstData(std::uint32_t message) { return (message >> 8) & 0x7F; }
+std::uint32_t SecondData(std::uint32_t message) { return (message >> 16) & 0x7F; }
+
+bool IsNoteMessage(std::uint32_t message) { return StatusKind(message) == 0x80 || StatusKind(message) == 0x90; }
+// Messages about one key: the notes and Poly Pressure.
+bool HasKey(std::uint32_t message) { return IsNoteMessage(message) || StatusKind(message) == 0xA0; }
+
+QString KeyText(int key) { return QStringLiteral("%1 (%2)").arg(QString::fromStdString(NoteName(key))).arg(key); }
+
+// The velocity of a note; of the others, their data: controller and value, program, pressure,
+// or the 14-bit bend (8192 at rest).
+QString ValueText(std::uint32_t message)
+{
+    switch (StatusKind(message)) {
+    case 0xB0:
+        return QStringLiteral("%1: %2").arg(FirstData(message)).arg(SecondData(message));
+    case 0xC0:
+    case 0xD0:
+        return QString::number(FirstData(message));
+    case 0xE0:
+        return QString::number(FirstData(message) | SecondData(message) << 7);
+    default:
+        return QString::number(SecondData(message));
+    }
+}
+
+QString FlagText(const TimingVerdict& verdict)
+{
+    QStringList flags;
+    if (verdict.doubleTrigger)
+        flags << QStringLiteral("double trigger");
+    if (verdict.possibleCrosstalk)
+        flags << QStringLiteral("possible crosstalk from ") + KeyText(verdict.crosstalkFrom);
+    return flags.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString MessageKindName(std::uint32_t message)
+{
+    switch (StatusKind(message)) {
+    case 0x80:
+        return QStringLiteral("Note Off");
+    case 0x90:
+        return SecondData(message) == 0 ? QStringLiteral("Note Off") : QStringLiteral("Note On");
+    case 0xA0:
+        return QStringLiteral("Poly Pressure");
+    case 0xB0:
+        return QStringLiteral("Control Change");
+    case 0xC0:
+        return QStringLiteral("Program Change");
+    case 0xD0:
+        return QStringLiteral("Channel Pressure");
+    default:
+        return QStringLiteral("Pitch Bend");
+    }
+}
+
+EventLogModel::EventLogModel(const EventLogFeed& feed, QObject* parent)
+    : QAbstractTableModel(parent), feed(feed), restarts(feed.Restarts())
+{
+}
+
+int EventLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(rows.size()); }
+int EventLogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+bool EventLogModel::Passes(const LoggedEvent& event) const
+{
+    if (keyFilter != AllKeys)
+        return HasKey(event.message) && static_cast<int>(FirstData(event.message)) == keyFilter
+               && (showOthers || IsNoteMessage(event.message));
+    return showOthers || IsNoteMessage(event.message);
+}
+
+void EventLogModel::Update(bool hold)
+{
+    const EventLog& log = feed.Log();
+    if (feed.Restarts() != restarts) {
+        beginResetModel();
+        rows.clear();
+        taken = 0;
+        restarts = feed.Restarts();
+        endResetModel();
+    }
+    const std::uint64_t evicted = log.Evicted();
+    const auto gone = std::lower_bound(rows.begin(), rows.end(), evicted) - rows.begin();
+    if (gone > 0) {
+        beginRemoveRows({}, 0, static_cast<int>(gone) - 1);
+        rows.erase(rows.begin(), rows.begin() + gone);
+        endRemoveRows();
+    }
+    if (hold)
+        return;
+    // Events added and gone again since the last update are never shown.
+    const std::uint64_t first = std::max(taken, evicted);
+    const std::uint64_t end = log.Appended();
+    taken = end;
+    int added = 0;
+    for (std::uint64_t number = first; number < end; ++number)
+        added += Passes(log.At(static_cast<std::size_t>(number - evicted))) ? 1 : 0;
+    if (added == 0)
+        return;
+    const int before = static_cast<int>(rows.size());
+    beginInsertRows({}, before, before + added - 1);
+    for (std::uint64_t number = first; number < end; ++number)
+        if (Passes(log.At(static_cast<std::size_t>(number - evicted))))
+            rows.push_back(number);
+    endInsertRows();
+}
+
+void EventLogModel::Refilter()
+{
+    const EventLog& log = feed.Log();
+    beginResetModel();
+    rows.clear();
+    if (feed.Restarts() == restarts) {
+        const std::uint64_t evicted = log.Evicted();
+        for (std::uint64_t number = evicted; number < taken; ++number)
+            if (Passes(log.At(static_cast<std::size_t>(number - evicted))))
+                rows.push_back(number);
+    }
+    endResetModel();
+}
+
+void EventLogModel::SetKeyFilter(int key)
+{
+    if (key == keyFilter)
+        return;
+    keyFilter = key;
+    Refilter();
+}
+
+void EventLogModel::SetShowOthers(bool show)
+{
+    if (show == showOthers)
+        return;
+    showOthers = show;
+    Refilter();
+}
+
+// The view may ask between a change of the log and the next update: what has left the log, or
+// belongs to the one before a restart, reads as empty.
+const LoggedEvent* EventLogModel::EventAt(int row) const
+{
+    const EventLog& log = feed.Log();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size() || feed.Restarts() != restarts)
+        return nullptr;
+    const std::uint64_t number = rows[static_cast<std::size_t>(row)];
+    if (number < log.Evicted() || number - log.Evicted() >= log.Size())
+        return nullptr;
+    return &log.At(static_cast<std::size_t>(number - log.Evicted()));
+}
+
+QVariant EventLogModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::TextAlignmentRole) {
+        const bool text = index.column() == Kind || index.column() == Note || index.column() == Flag;
+        return text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    const LoggedEvent* event = EventAt(index.row());
+    if (event == nullptr)
+        return {};
+    const std::uint32_t message = event->message;
+    switch (index.column()) {
+    case Time: {
+        // Events stamped before the timeline started count as at its start.
+        const std::uint64_t start = feed.Log().StartMicros();
+        const std::uint64_t since = event->micros > start ? event->micros - start : 0;
+        return QString::number(static_cast<double>(since) / 1e6, 'f', 4);
+    }
+    case Gap:
+        return event->gapMicros < 0 ? QString() : QString::number(event->gapMicros / 1000.0, 'f', 1);
+    case Channel:
+        return QString::number((message & 0x0F) + 1);
+    case Kind:
+        return MessageKindName(message);
+    case Note:
+        return HasKey(message) ? KeyText(static_cast<int>(FirstData(message))) : QString();
+    case Velocity:
+        return ValueText(message);
+    default:
+        return FlagText(event->verdict);
+    }
+}
+
+QVariant EventLogModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::ToolTipRole && section == Velocity)
+        return QStringLiteral("Velocity of a note; of other messages their value: controller: value, program, "
+                              "pressure, or pitch bend 0..16383 (8192 at rest)");
+    if (role != Qt::DisplayRole)
+        return {};
+    static const char* const headers[ColumnCount] = {"Time (s)", "Gap (ms)", "Channel", "Kind", "Note", "Velocity", "Flag"};
+    return QString::fromLatin1(headers[section]);
+}
