@@ -245,7 +245,8 @@ private:
         if (note.channel > 15 || note.note > 127 || note.velocity > 127)
             return;
         sink_.deliver(sink_.context, (status | note.channel) | (std::uint32_t{note.note} << 8) |
-                                         (std::uint32_t{note.velocity} << 16));
+                                         (std::uint32_t{note.velocity} << 16),
+                    0);
     }
 
     // Announcements are read late, often after the port they name has been replaced by another

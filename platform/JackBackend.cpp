@@ -193,7 +193,7 @@ int JackInput::Process(jack_nframes_t frames, void* client)
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, buffer, i) != 0)
             continue;
-        ForEachShortMessage(event.buffer, event.size, [&sink](std::uint32_t packed) { sink.deliver(sink.context, packed); });
+        ForEachShortMessage(event.buffer, event.size, [&sink](std::uint32_t packed) { sink.deliver(sink.context, packed, 0); });
     }
     // libjack's count of lost events is of the sender's writes that did not fit, events that
     // never reached the port: it tells nothing of what we lost, and JACK has no figure for that.

@@ -55,7 +55,7 @@ public:
 
 private:
     static constexpr std::size_t Capacity = 40000;
-    static void Deliver(void* context, std::uint32_t packed)
+    static void Deliver(void* context, std::uint32_t packed, std::uint64_t)
     {
         auto* self = static_cast<Recorder*>(context);
         while (self->held_) {
