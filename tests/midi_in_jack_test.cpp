@@ -379,17 +379,18 @@ TEST_F(JackPortTest, NotesAreTimedByTheirFramesOnTheSteadyClock)
             .count();
     };
     // A period's frames are timed from its start, which comes before the source's process call
-    // takes the notes up, and run to its end, after ours has read them: the bounds leave a
-    // period of room on each side.
+    // takes the notes up, and run to its end, after ours has read them: the bounds leave two
+    // periods of room on each side.
+    const auto room = 2 * std::chrono::microseconds(static_cast<long>(period * microsPerFrame) + 1);
     const std::int64_t before = steadyMicros();
-    std::this_thread::sleep_for(2 * period * std::chrono::microseconds(static_cast<long>(microsPerFrame + 1)));
+    std::this_thread::sleep_for(room);
     ASSERT_TRUE(source.SendEventsAtFrames(events));
     std::vector<std::int64_t> times;
     EXPECT_TRUE(Eventually([&] {
         DrainCapturedEvents([&](const CapturedEvent& event) { times.push_back(static_cast<std::int64_t>(event.micros)); });
         return times.size() >= frames.size();
     }));
-    std::this_thread::sleep_for(2 * period * std::chrono::microseconds(static_cast<long>(microsPerFrame + 1)));
+    std::this_thread::sleep_for(room);
     const std::int64_t after = steadyMicros();
     ASSERT_EQ(times.size(), frames.size());
 
