@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -28,6 +30,8 @@ constexpr const char* InputPortName = "input";
 // a kernel allows less.
 constexpr std::size_t LargestInputPool = 2000;
 constexpr std::size_t DefaultInputPool = 200;
+// Reads of the queue's time when it starts; the quickest places it on the steady clock.
+constexpr int QueueTimeReads = 5;
 
 struct SequencerCloser {
     void operator()(snd_seq_t* sequencer) const { snd_seq_close(sequencer); }
@@ -56,6 +60,62 @@ Sequencer OpenSequencer()
 }
 
 bool SameAddress(const snd_seq_addr_t& a, const snd_seq_addr_t& b) { return a.client == b.client && a.port == b.port; }
+
+std::int64_t SteadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t Nanos(const snd_seq_real_time_t& time)
+{
+    return std::int64_t{time.tv_sec} * 1'000'000'000 + std::int64_t{time.tv_nsec};
+}
+
+// Our input port: others can neither see nor connect to it (we connect it ourselves), and the
+// sequencer stamps every event it delivers there with the queue's real time. The port's number,
+// or negative.
+int CreateInputPort(snd_seq_t* sequencer, int queue)
+{
+    snd_seq_port_info_t* info = nullptr;
+    snd_seq_port_info_alloca(&info);
+    snd_seq_port_info_set_name(info, InputPortName);
+    snd_seq_port_info_set_capability(info, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT);
+    snd_seq_port_info_set_type(info, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    snd_seq_port_info_set_midi_channels(info, 16);
+    snd_seq_port_info_set_timestamping(info, 1);
+    snd_seq_port_info_set_timestamp_real(info, 1);
+    snd_seq_port_info_set_timestamp_queue(info, queue);
+    if (snd_seq_create_port(sequencer, info) < 0)
+        return -1;
+    return snd_seq_port_info_get_port(info);
+}
+
+// Starts the queue and places its real time on the steady clock: the steady clock less the
+// queue's time, in nanoseconds. The kernel counts the queue's time from its start by its
+// timer's ticks and CLOCK_MONOTONIC between them, so one offset holds. It is read between two
+// looks at the steady clock; of a few reads the quickest is taken, whose error is at most half
+// its length.
+std::optional<std::int64_t> StartQueue(snd_seq_t* sequencer, int queue)
+{
+    if (snd_seq_start_queue(sequencer, queue, nullptr) < 0 || snd_seq_drain_output(sequencer) < 0)
+        return std::nullopt;
+    snd_seq_queue_status_t* status = nullptr;
+    snd_seq_queue_status_alloca(&status);
+    std::optional<std::int64_t> offset;
+    std::int64_t quickest = std::numeric_limits<std::int64_t>::max();
+    for (int read = 0; read < QueueTimeReads; ++read) {
+        const std::int64_t before = SteadyNanos();
+        if (snd_seq_get_queue_status(sequencer, queue, status) < 0)
+            return std::nullopt;
+        const std::int64_t after = SteadyNanos();
+        if (after - before < quickest) {
+            quickest = after - before;
+            offset = before + quickest / 2 - Nanos(*snd_seq_queue_status_get_real_time(status));
+        }
+    }
+    return offset;
+}
 
 struct Port {
     snd_seq_addr_t address;
@@ -145,11 +205,15 @@ std::optional<Port> FindByIdentity(const std::vector<Port>& ports, const std::st
 
 class AlsaSeqInput final : public BackendInput {
 public:
-    // twins: the other readable ports of the source's name there are now.
-    AlsaSeqInput(Sequencer sequencer, int port, Port source, std::vector<snd_seq_addr_t> twins, MessageSink sink,
-                 std::unique_ptr<snd_seq_client_pool_t, PoolFree> pool, int wake)
-        : sequencer_(std::move(sequencer)), port_(port), source_(source.address), twins_(std::move(twins)),
-          name_(std::move(source.name)), sink_(sink), pool_(std::move(pool)), wake_(wake), thread_([this] { Run(); })
+    // twins: the other readable ports of the source's name there are now. queue: the running
+    // queue that stamps what reaches port, whose real time plus steadyLessQueue (nanoseconds) is
+    // the steady clock's.
+    AlsaSeqInput(Sequencer sequencer, int queue, std::int64_t steadyLessQueue, int port, Port source,
+                 std::vector<snd_seq_addr_t> twins, MessageSink sink, std::unique_ptr<snd_seq_client_pool_t, PoolFree> pool,
+                 int wake)
+        : sequencer_(std::move(sequencer)), queue_(queue), steadyLessQueue_(steadyLessQueue), port_(port),
+          source_(source.address), twins_(std::move(twins)), name_(std::move(source.name)), sink_(sink),
+          pool_(std::move(pool)), wake_(wake), thread_([this] { Run(); })
     {
     }
 
@@ -164,6 +228,7 @@ public:
         if (state_ == State::Connected)
             snd_seq_disconnect_from(sequencer, port_, source_.client, source_.port);
         snd_seq_disconnect_from(sequencer, port_, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+        snd_seq_free_queue(sequencer, queue_);
         sequencer_.reset();
         close(wake_);
     }
@@ -244,8 +309,16 @@ private:
         const snd_seq_ev_note_t& note = event.data.note;
         if (note.channel > 15 || note.note > 127 || note.velocity > 127)
             return;
-        sink_.deliver(sink_.context, (status | note.channel) | (std::uint32_t{note.note} << 8) |
-                                         (std::uint32_t{note.velocity} << 16));
+        sink_.deliver(sink_.context,
+                      (status | note.channel) | (std::uint32_t{note.note} << 8) | (std::uint32_t{note.velocity} << 16),
+                      DeliveredMicros(event));
+    }
+
+    // When the sequencer delivered the event to our port, on the steady clock in microseconds: it
+    // stamped the event then with the queue's real time, however late the input thread reads it.
+    std::uint64_t DeliveredMicros(const snd_seq_event_t& event) const
+    {
+        return static_cast<std::uint64_t>((steadyLessQueue_ + Nanos(event.time.time)) / 1000);
     }
 
     // Announcements are read late, often after the port they name has been replaced by another
@@ -350,6 +423,8 @@ private:
     }
 
     Sequencer sequencer_;
+    const int queue_;
+    const std::int64_t steadyLessQueue_;
     const int port_;
     // What is followed: the input thread's alone once it runs.
     snd_seq_addr_t source_;
@@ -397,10 +472,16 @@ MidiResult AlsaSeqBackend::Open(const std::string& identity, MessageSink sink, s
     if (!sequencer)
         return MidiNotAvailable;
     snd_seq_t* seq = sequencer.get();
-    // Others can neither see nor connect to our port; we connect it ourselves.
-    const int port = snd_seq_create_simple_port(seq, InputPortName, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
-                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    // Closing the sequencer frees the queue too, should the open fail below.
+    const int queue = snd_seq_alloc_named_queue(seq, ClientName);
+    if (queue < 0)
+        return MidiNotAvailable;
+    const int port = CreateInputPort(seq, queue);
     if (port < 0)
+        return MidiNotAvailable;
+    // Running before anything is connected, so that every event is stamped on it.
+    const std::optional<std::int64_t> steadyLessQueue = StartQueue(seq, queue);
+    if (!steadyLessQueue)
         return MidiNotAvailable;
     snd_seq_client_pool_t* pool = nullptr;
     if (snd_seq_client_pool_malloc(&pool) < 0)
@@ -430,8 +511,8 @@ MidiResult AlsaSeqBackend::Open(const std::string& identity, MessageSink sink, s
     const int wake = eventfd(0, EFD_CLOEXEC);
     if (wake < 0)
         return MidiNotAvailable;
-    input = std::make_unique<AlsaSeqInput>(std::move(sequencer), port, std::move(*source), std::move(twins), sink,
-                                           std::move(ownedPool), wake);
+    input = std::make_unique<AlsaSeqInput>(std::move(sequencer), queue, *steadyLessQueue, port, std::move(*source),
+                                           std::move(twins), sink, std::move(ownedPool), wake);
     return MidiOk;
 }
 

@@ -20,6 +20,12 @@
 // subscribes to it and counts on. Should another port of those names have been there when the
 // source ended, nothing tells which of them was the source: the input stays gone until closed,
 // and never takes a port that was there before.
+//
+// A message's time is the sequencer's own stamp: a queue of the input's, started when it opens,
+// stamps each event with its real time as the sequencer delivers it to our port. The kernel keeps
+// that time from the queue's start by its timer's ticks and CLOCK_MONOTONIC between them, so it
+// is placed on the steady clock by reading the queue's time once as it starts; it lags by as long
+// as the timer's last tick was handled late. The queue is freed when the input closes.
 namespace platform {
 
 class AlsaSeqBackend final : public MidiBackend {

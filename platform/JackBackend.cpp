@@ -27,6 +27,15 @@ constexpr const char* InputPortName = "input";
 // every client of the process has heard of the loss before libjack frees them all.
 constexpr std::chrono::milliseconds ServerRetryInterval{300};
 
+// A read of both clocks that took longer than this was interrupted, and its offset is not taken.
+constexpr std::int64_t OffsetReadBound = 5;
+
+std::int64_t SteadyMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Held while a client of ours is in use on the worker (a scan's, an input's being opened) or by
 // an input's thread: once a client of the process has lost its server, the next open frees
 // every client of the process, and none may be in use then.
@@ -67,6 +76,25 @@ private:
         // such connections, so that a check that one overtook does not count. Only a trusted
         // port is read from.
         std::atomic<std::uint32_t> trust{0};
+        // The steady clock less the server's, in microseconds: the process thread's alone.
+        std::int64_t steadyLessServer = 0;
+        bool offsetRead = false;
+
+        // The server's clock is CLOCK_MONOTONIC on PipeWire's libjack but CLOCK_MONOTONIC_RAW on
+        // jackd2's, which the steady clock leaves behind as the system slews it (by up to half
+        // a millisecond a second): the offset between them is read again in each period that has
+        // events. Process thread.
+        std::int64_t SteadyLessServer()
+        {
+            const std::int64_t before = SteadyMicros();
+            const auto server = static_cast<std::int64_t>(jack_get_time());
+            const std::int64_t after = SteadyMicros();
+            if (!offsetRead || after - before <= OffsetReadBound) {
+                steadyLessServer = before + (after - before) / 2 - server;
+                offsetRead = true;
+            }
+            return steadyLessServer;
+        }
     };
 
     JackInput(std::string source, MessageSink sink, std::shared_ptr<std::vector<JackInput*>> inputs);
@@ -76,7 +104,8 @@ private:
     // Makes this the client in use, the one before it kept as lost, and has the watcher look at it.
     void Use(std::unique_ptr<Client> client);
 
-    // libjack's process thread: every event of the period, through the parser, to the sink.
+    // libjack's process thread: every event of the period, through the parser, to the sink, each
+    // message with its event's time.
     static int Process(jack_nframes_t frames, void* client);
     // libjack's notification thread.
     static void PortRegistered(jack_port_id_t, int, void* client);
@@ -181,19 +210,25 @@ void JackInput::Use(std::unique_ptr<Client> client)
 
 int JackInput::Process(jack_nframes_t frames, void* client)
 {
-    const auto* self = static_cast<Client*>(client);
+    auto* self = static_cast<Client*>(client);
     // A port connected to anything but the source mixes what all its connections send into one
     // buffer, which nothing tells apart: it is not read until the watcher has cut the others.
     if ((self->trust.load(std::memory_order_acquire) & 1) == 0 || jack_port_connected(self->port) != 1)
         return 0;
     const MessageSink& sink = self->input->sink_;
     void* buffer = jack_port_get_buffer(self->port, frames);
+    const jack_nframes_t periodStart = jack_last_frame_time(self->handle);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
+    const std::int64_t steadyLessServer = count != 0 ? self->SteadyLessServer() : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, buffer, i) != 0)
             continue;
-        ForEachShortMessage(event.buffer, event.size, [&sink](std::uint32_t packed) { sink.deliver(sink.context, packed); });
+        // An event is timed by its frame, as the server's frame timer places it on its clock.
+        const auto micros = static_cast<std::uint64_t>(
+            static_cast<std::int64_t>(jack_frames_to_time(self->handle, periodStart + event.time)) + steadyLessServer);
+        ForEachShortMessage(event.buffer, event.size,
+                            [&sink, micros](std::uint32_t packed) { sink.deliver(sink.context, packed, micros); });
     }
     // libjack's count of lost events is of the sender's writes that did not fit, events that
     // never reached the port: it tells nothing of what we lost, and JACK has no figure for that.

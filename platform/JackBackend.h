@@ -20,7 +20,9 @@ class JackInput;
 // When the source port goes the input waits for a port of the same full name (its real name,
 // never one a port has only as an alias) and connects to it as soon as it appears. When the
 // server goes the input waits, as long as it is open, for a server of the same name, and opens
-// its client there again. JACK tells of no event lost to the input, so none is reported.
+// its client there again. JACK tells of no event lost to the input, so none is reported. A
+// message's time is its event's frame (the period's first frame plus the event's offset) as the
+// server's frame timer places it on the server's clock, moved onto the steady clock.
 //
 // Members run on the service's worker thread (see MidiBackend). libjack prints nothing.
 class JackBackend final : public MidiBackend {

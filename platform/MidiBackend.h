@@ -37,9 +37,12 @@ struct MidiSource {
 };
 
 // Where an input hands its messages: a packed short message (status in bits 0-7, data bytes
-// in bits 8-15 and 16-23), complete and well formed. Input thread; no lock, no allocation.
+// in bits 8-15 and 16-23), complete and well formed, and the time the service received it in
+// microseconds of the steady clock (std::chrono::steady_clock, CLOCK_MONOTONIC), taken from the
+// service's own stamp, never from when the input thread read it. Input thread; no lock, no
+// allocation.
 struct MessageSink {
-    void (*deliver)(void* context, std::uint32_t packed);
+    void (*deliver)(void* context, std::uint32_t packed, std::uint64_t micros);
     void* context;
 };
 

@@ -26,7 +26,9 @@ inline constexpr MidiResult MidiStillPlaying = 65;  // close refused for now: ca
 // What the input callback is told.
 inline constexpr std::uint32_t MIM_OPEN = 0x3C1;
 inline constexpr std::uint32_t MIM_CLOSE = 0x3C2;
-inline constexpr std::uint32_t MIM_DATA = 0x3C3;       // param1: packed short message
+// param1: packed short message; param2: when the service received it, in microseconds of the
+// steady clock (std::chrono::steady_clock, CLOCK_MONOTONIC).
+inline constexpr std::uint32_t MIM_DATA = 0x3C3;
 inline constexpr std::uint32_t MIM_LONGDATA = 0x3C4;
 inline constexpr std::uint32_t MIM_ERROR = 0x3C5;
 inline constexpr std::uint32_t MIM_LONGERROR = 0x3C6;

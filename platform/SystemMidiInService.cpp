@@ -27,15 +27,18 @@ struct MidiInDevice {
 
 namespace {
 
+// The time goes to the callback as param2 unchanged.
+static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t), "param2 holds 64-bit microseconds");
+
 // The back end's input thread (one per input): no lock, no allocation.
-void Deliver(void* context, std::uint32_t packed)
+void Deliver(void* context, std::uint32_t packed, std::uint64_t micros)
 {
     auto* device = static_cast<MidiInDevice*>(context);
     // Sequentially consistent with Stop's store and load: either this sees the device stopped,
     // or Stop sees this delivery under way and waits for its end.
     device->deliveries.fetch_add(1);
     if (device->started.load())
-        device->callback(device, MIM_DATA, device->instance, packed, 0);
+        device->callback(device, MIM_DATA, device->instance, packed, micros);
     device->deliveries.fetch_add(1, std::memory_order_release);
 }
 

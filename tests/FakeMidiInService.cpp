@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeMidiInService.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/PortName.h"
@@ -248,8 +249,11 @@ void FakeMidiInService::Deliver()
                 instance = instance_;
                 started = started_;
             }
+            // A service stamps a message as it takes it in: here, as it is handed on.
+            const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
             if (started && callback != nullptr)
-                callback(handle, MIM_DATA, instance, message, 0);
+                callback(handle, MIM_DATA, instance, message, static_cast<std::uintptr_t>(micros.count()));
         }
         lock.lock();
         delivering_ = false;

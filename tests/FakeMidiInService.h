@@ -37,7 +37,8 @@ public:
     void SetHealth(MidiInHealthReport health);
 
     // Queues short messages for the delivery thread; they reach the callback only while the
-    // device is open and started, and are dropped otherwise.
+    // device is open and started, and are dropped otherwise. Each is timed by the steady clock
+    // as it is delivered.
     void Send(const std::vector<std::uint32_t>& messages);
     // Waits until every queued message has been delivered or dropped.
     void WaitUntilDelivered();

@@ -33,19 +33,34 @@ void JackSource::SendNoteOn(int velocity, int key) { pending_.store(key << 8 | v
 bool JackSource::SendEvents(const std::vector<std::vector<std::uint8_t>>& events)
 {
     using namespace std::chrono_literals;
-    return Hand(events, false, 1s) && writesRefused_ == 0;
+    return Hand(events, {}, false, 1s) && writesRefused_ == 0;
+}
+
+bool JackSource::SendEventsAtFrames(const std::vector<TimedEvent>& events)
+{
+    using namespace std::chrono_literals;
+    std::vector<std::vector<std::uint8_t>> bytes;
+    std::vector<jack_nframes_t> frames;
+    for (const TimedEvent& event : events) {
+        bytes.push_back(event.bytes);
+        frames.push_back(event.frame);
+    }
+    return Hand(bytes, frames, false, 1s) && writesRefused_ == 0;
 }
 
 int JackSource::SendEventsRetrying(const std::vector<std::vector<std::uint8_t>>& events)
 {
     using namespace std::chrono_literals;
-    return Hand(events, true, 5s) ? writesRefused_ : -1;
+    return Hand(events, {}, true, 5s) ? writesRefused_ : -1;
 }
 
-bool JackSource::Hand(const std::vector<std::vector<std::uint8_t>>& events, bool retry, std::chrono::milliseconds bound)
+bool JackSource::Hand(const std::vector<std::vector<std::uint8_t>>& events, const std::vector<jack_nframes_t>& frames,
+                      bool retry, std::chrono::milliseconds bound)
 {
     using namespace std::chrono_literals;
     events_ = events;
+    frames_ = frames;
+    takenUp_ = false;
     retry_ = retry;
     eventsSent_ = 0;
     writesRefused_ = 0;
@@ -71,9 +86,26 @@ int JackSource::Process(jack_nframes_t frames, void* source)
         }
     }
     if (self->eventsPending_.load(std::memory_order_acquire)) {
+        const jack_nframes_t cycleStart = jack_last_frame_time(self->client_);
+        if (!self->takenUp_) {
+            self->firstFrame_ = cycleStart;
+            self->takenUp_ = true;
+        }
         for (; self->eventsSent_ < self->events_.size(); ++self->eventsSent_) {
             const auto& bytes = self->events_[self->eventsSent_];
-            if (jack_midi_event_write(buffer, 0, bytes.data(), bytes.size()) == 0)
+            jack_nframes_t offset = 0;
+            if (!self->frames_.empty()) {
+                // Frame counts wrap, and so does this difference.
+                const auto due = static_cast<std::int32_t>(self->firstFrame_ + self->frames_[self->eventsSent_] - cycleStart);
+                if (due >= static_cast<std::int32_t>(frames))
+                    break;  // a later cycle's
+                if (due < 0) {
+                    ++self->writesRefused_;  // its cycle was never processed
+                    continue;
+                }
+                offset = static_cast<jack_nframes_t>(due);
+            }
+            if (jack_midi_event_write(buffer, offset, bytes.data(), bytes.size()) == 0)
                 continue;
             ++self->writesRefused_;
             if (self->retry_)

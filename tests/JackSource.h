@@ -33,11 +33,25 @@ public:
     // cycle, and the first that did not fit again in the next one. Waits until all have gone:
     // the number of writes that did not fit, or -1 when they had not all gone within seconds.
     int SendEventsRetrying(const std::vector<std::vector<std::uint8_t>>& events);
+    // An event due at a frame counted from the first frame of the process cycle that takes it up.
+    struct TimedEvent {
+        jack_nframes_t frame;
+        std::vector<std::uint8_t> bytes;
+    };
+    // Sends each event at its frame, in the cycle that holds it (frames in increasing order), and
+    // waits until all have gone: false when one did not fit, its cycle went by unprocessed, or
+    // they had not all gone within a second.
+    bool SendEventsAtFrames(const std::vector<TimedEvent>& events);
+    // The server's sample rate, and the frames of one process cycle.
+    jack_nframes_t SampleRate() const { return jack_get_sample_rate(client_); }
+    jack_nframes_t PeriodFrames() const { return jack_get_buffer_size(client_); }
 
 private:
     static int Process(jack_nframes_t frames, void* source);
     // Hands events to the process thread and waits until it has sent them all, at most this long.
-    bool Hand(const std::vector<std::vector<std::uint8_t>>& events, bool retry, std::chrono::milliseconds bound);
+    // With frames, each event goes at its own; without, all at the start of one cycle.
+    bool Hand(const std::vector<std::vector<std::uint8_t>>& events, const std::vector<jack_nframes_t>& frames,
+              bool retry, std::chrono::milliseconds bound);
 
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
@@ -46,6 +60,9 @@ private:
     // Events handed to the process thread, and how they went: written while eventsPending_ is
     // false, used by the process thread while it is true.
     std::vector<std::vector<std::uint8_t>> events_;
+    std::vector<jack_nframes_t> frames_;
+    jack_nframes_t firstFrame_ = 0;  // the first frame of the cycle that took the events up
+    bool takenUp_ = false;
     bool retry_ = false;
     std::size_t eventsSent_ = 0;
     int writesRefused_ = 0;

@@ -6,8 +6,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -38,16 +40,21 @@ constexpr const char* VirmidiRaw = "/dev/snd/midiC0D0";
 
 std::uint32_t Packed(unsigned status, unsigned note, unsigned velocity) { return status | note << 8 | velocity << 16; }
 
-// What the input delivered, in order. Its first delivery can be held, to stall the input thread
-// as a busy program would.
+// What the input delivered, in order, and when. Its first delivery can be held, to stall the
+// input thread as a busy program would.
 class Recorder {
 public:
-    Recorder() : messages_(Capacity) {}
+    Recorder() : messages_(Capacity), times_(Capacity) {}
     platform::MessageSink Sink() { return {&Recorder::Deliver, this}; }
     std::size_t Count() const { return count_.load(std::memory_order_acquire); }
     std::vector<std::uint32_t> Messages() const
     {
         return {messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(std::min(Count(), Capacity))};
+    }
+    // The time each message was delivered with, in microseconds.
+    std::vector<std::int64_t> Times() const
+    {
+        return {times_.begin(), times_.begin() + static_cast<std::ptrdiff_t>(std::min(Count(), Capacity))};
     }
     void Hold() { held_ = true; }
     void Release() { held_ = false; }
@@ -55,7 +62,7 @@ public:
 
 private:
     static constexpr std::size_t Capacity = 40000;
-    static void Deliver(void* context, std::uint32_t packed)
+    static void Deliver(void* context, std::uint32_t packed, std::uint64_t micros)
     {
         auto* self = static_cast<Recorder*>(context);
         while (self->held_) {
@@ -63,11 +70,14 @@ private:
             std::this_thread::sleep_for(1ms);
         }
         const std::size_t at = self->count_.load(std::memory_order_relaxed);
-        if (at < Capacity)
+        if (at < Capacity) {
             self->messages_[at] = packed;
+            self->times_[at] = static_cast<std::int64_t>(micros);
+        }
         self->count_.store(at + 1, std::memory_order_release);
     }
     std::vector<std::uint32_t> messages_;
+    std::vector<std::int64_t> times_;
     std::atomic<std::size_t> count_{0};
     std::atomic<bool> held_{false};
     std::atomic<bool> holding_{false};
@@ -551,6 +561,77 @@ TEST_F(AlsaSeqTest, OverrunIsCountedAsLost)
     EXPECT_GE(received.size() + lost, expected.size()) << "a note neither received nor counted lost";
     EXPECT_LE(received.size() + lost, expected.size() + OverrunOvercount);
     EXPECT_TRUE(InOrderOmitting(received, expected));
+}
+
+std::int64_t SteadyMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Notes are timed when the sequencer took them, not when the input read them: sent with gaps
+// while the input thread is held, they are read all at once later and still lie as far apart as
+// they were sent (within a millisecond), on the steady clock between the sending and the read.
+TEST_F(AlsaSeqTest, NotesAreTimedWhenSentNotWhenRead)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    const std::int64_t start = SteadyMicros();
+    recorder.Hold();
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Holding(); }));
+
+    const std::vector<std::chrono::milliseconds> gaps{2ms, 5ms, 10ms, 30ms, 1ms, 0ms};
+    std::vector<std::int64_t> before, after;
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        std::this_thread::sleep_for(gaps[i]);
+        before.push_back(SteadyMicros());
+        ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, static_cast<unsigned>(60 + i), 100));
+        after.push_back(SteadyMicros());
+    }
+    std::this_thread::sleep_for(20ms);
+    const std::int64_t released = SteadyMicros();
+    recorder.Release();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= 1 + gaps.size(); }));
+    const std::vector<std::int64_t> all = recorder.Times();
+    const std::vector<std::int64_t> times(all.begin() + 1, all.end());
+    ASSERT_EQ(times.size(), gaps.size());
+
+    // How far each time lies outside its own send, and each gap outside the gaps the two sends
+    // allow: the queue's time lags by as long as its timer's last tick was handled late, some
+    // microseconds on a machine, hundreds in an emulated one.
+    std::int64_t worstOutside = 0, worstGap = 0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        EXPECT_LT(start, times[i]) << "note " << i;
+        EXPECT_LT(times[i], released) << "note " << i << " timed when read";
+        worstOutside = std::max({worstOutside, before[i] - times[i], times[i] - after[i]});
+        if (i == 0)
+            continue;
+        const std::int64_t gap = times[i] - times[i - 1];
+        const std::int64_t shortest = before[i] - after[i - 1], longest = after[i] - before[i - 1];
+        const std::int64_t error = std::max<std::int64_t>({shortest - gap, gap - longest, 0});
+        worstGap = std::max(worstGap, error);
+        EXPECT_LE(error, 1000) << "gap before note " << i << ": " << gap << " us, sent " << shortest << ".." << longest;
+    }
+    RecordProperty("worst_gap_error_us", std::to_string(worstGap));
+    RecordProperty("worst_outside_send_us", std::to_string(worstOutside));
+}
+
+// Each input has a queue of its own for its stamps, freed when it closes.
+TEST_F(AlsaSeqTest, ClosingFreesTheInputsQueue)
+{
+    auto keys = Sender("Quorvath Keys");
+    const auto queues = [&] {
+        snd_seq_system_info_t* info = nullptr;
+        snd_seq_system_info_alloca(&info);
+        EXPECT_EQ(snd_seq_system_info(keys->Sequencer(), info), 0);
+        return snd_seq_system_info_get_cur_queues(info);
+    };
+    const int before = queues();
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    EXPECT_EQ(queues(), before + 1);
+    input.reset();
+    EXPECT_EQ(queues(), before);
 }
 
 TEST_F(AlsaSeqTest, CloseWhileNotesArriveEndsDelivery)

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "JackTallyTest.h"
 #include "TallyFixture.h"
 #include "TestInstrument.h"
+#include "capture/EventRing.h"
 #include "capture/MidiIn.h"
 #include "platform/JackGraph.h"
 
@@ -353,6 +357,54 @@ TEST_F(JackPortTest, OnlyWellFormedNotesCountAndNothingHidesTheNextNote)
         EXPECT_EQ(velocityTally.totalNotesOn.load(), c.on) << c.name;
         EXPECT_EQ(velocityTally.totalNotesOff.load(), c.off) << c.name;
     }
+}
+
+// Notes are timed by their frames, not by when their period was processed: a few frames apart in
+// one period, and periods apart, they are as far apart in time as in frames at the server's rate.
+// The times are the steady clock's.
+TEST_F(JackPortTest, NotesAreTimedByTheirFramesOnTheSteadyClock)
+{
+    JackSource source("timed", "out");
+    ASSERT_TRUE(source.Ready());
+    ASSERT_EQ(OpenPort("timed:out"), 0);
+    const jack_nframes_t period = source.PeriodFrames();
+    const double microsPerFrame = 1e6 / source.SampleRate();
+    const std::vector<jack_nframes_t> frames{0, 1, 17, 200, period - 1, period + 5, 3 * period + 100, 10 * period};
+    std::vector<JackSource::TimedEvent> events;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        events.push_back({frames[i], {0x90, static_cast<std::uint8_t>(40 + i), 100}});
+
+    const auto steadyMicros = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    // A period's frames are timed from its start, which comes before the source's process call
+    // takes the notes up, and run to its end, after ours has read them: the bounds leave two
+    // periods of room on each side.
+    const auto room = 2 * std::chrono::microseconds(static_cast<long>(period * microsPerFrame) + 1);
+    const std::int64_t before = steadyMicros();
+    std::this_thread::sleep_for(room);
+    ASSERT_TRUE(source.SendEventsAtFrames(events));
+    std::vector<std::int64_t> times;
+    EXPECT_TRUE(Eventually([&] {
+        DrainCapturedEvents([&](const CapturedEvent& event) { times.push_back(static_cast<std::int64_t>(event.micros)); });
+        return times.size() >= frames.size();
+    }));
+    std::this_thread::sleep_for(room);
+    const std::int64_t after = steadyMicros();
+    ASSERT_EQ(times.size(), frames.size());
+
+    EXPECT_LE(before, times.front());
+    EXPECT_LE(times.back(), after);
+    double worst = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const double expected = (frames[i] - frames[0]) * microsPerFrame;
+        const double error = std::abs(static_cast<double>(times[i] - times[0]) - expected);
+        worst = std::max(worst, error);
+        EXPECT_LE(error, microsPerFrame) << "frame " << frames[i] << ": " << times[i] - times[0] << " us, expected "
+                                         << expected;
+    }
+    RecordProperty("worst_error_us", std::to_string(worst));
 }
 
 // The source's program ends and starts again: the input stays open and says its source has gone

@@ -112,11 +112,13 @@ MidiSource Source(std::string name, SourceKind kind) { return {std::move(name), 
 
 std::atomic<int> callbacks{0};
 std::atomic<std::uint32_t> lastMessage{0};
+std::atomic<std::uint64_t> lastMicros{0};
 
-void Count(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t)
+void Count(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t param2)
 {
     if (message == MIM_DATA) {
         lastMessage = static_cast<std::uint32_t>(param1);
+        lastMicros = param2;
         ++callbacks;
     }
 }
@@ -150,10 +152,10 @@ protected:
     }
 
     // Delivers a message as the back end's input thread does, on a thread of its own.
-    void Deliver(std::uint32_t packed)
+    void Deliver(std::uint32_t packed, std::uint64_t micros = 0)
     {
         const MessageSink sink = world.lastSink;
-        std::thread([sink, packed] { sink.deliver(sink.context, packed); }).join();
+        std::thread([sink, packed, micros] { sink.deliver(sink.context, packed, micros); }).join();
     }
 
     World world;
@@ -256,9 +258,12 @@ TEST_F(SystemServiceTest, MessagesReachTheCallbackOnlyWhileStarted)
     Deliver(0x504090);
     EXPECT_EQ(callbacks, 0);
     ASSERT_EQ(service->Start(handle), MidiOk);
-    Deliver(0x504090);
+    // Beyond 32 bits: the time is not cut on its way to param2.
+    constexpr std::uint64_t micros = 0x1'2345'6789'ABCDu;
+    Deliver(0x504090, micros);
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(lastMessage, 0x504090u);
+    EXPECT_EQ(lastMicros, micros);
     ASSERT_EQ(service->Stop(handle), MidiOk);
     Deliver(0x514190);
     EXPECT_EQ(callbacks, 1);
@@ -371,7 +376,7 @@ TEST_F(SystemServiceTest, NoMessageReachesTheCallbackAfterStopReturns)
         std::atomic<bool> quit{false};
         std::thread input([&] {
             while (!quit.load())
-                sink.deliver(sink.context, 0x504090);
+                sink.deliver(sink.context, 0x504090, 0);
         });
         while (callbacks == 0)
             std::this_thread::yield();
