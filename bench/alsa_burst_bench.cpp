@@ -33,7 +33,7 @@ constexpr std::size_t MaxNotes = 128 * 128;
 struct Arrivals {
     std::array<std::atomic<std::int64_t>, MaxNotes> at{};
     std::atomic<std::size_t> count{0};
-    static void Deliver(void* context, std::uint32_t packed)
+    static void Deliver(void* context, std::uint32_t packed, std::uint64_t)
     {
         auto* self = static_cast<Arrivals*>(context);
         const std::size_t index = (packed >> 8 & 0x7F) | (packed >> 16 & 0x7F) << 7;
