@@ -102,8 +102,8 @@ void CaptureNotes(int count, std::uint64_t& micros)
         CaptureEvent(0x90 | static_cast<std::uint32_t>(i % 128) << 8 | static_cast<std::uint32_t>(1 + i % 127) << 16, micros);
 }
 
-// The Event Log window open and following a full log, at a tick that brings 500 events (50 ms
-// at 10,000 a second): drained into the log, the oldest 500 rows out and the new in, the view
+// The Event Log window open and following a full log, at a tick that brings 1,000 events (the
+// 100 ms tick at 10,000 a second): drained into the log, the oldest 1,000 rows out and the new in, the view
 // scrolled to the newest and painted. The tallies are left alone, so the rest of the tick is idle.
 void BM_EventLogRefresh(benchmark::State& state)
 {
@@ -120,7 +120,7 @@ void BM_EventLogRefresh(benchmark::State& state)
     velocityTally.dataChanged = false;
     for (auto _ : state) {
         state.PauseTiming();
-        CaptureNotes(500, micros);
+        CaptureNotes(1000, micros);
         state.ResumeTiming();
 
         frmMain->Timer1Timer();

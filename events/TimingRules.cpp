@@ -49,8 +49,9 @@ TimingVerdict TimingRules::Judge(std::uint64_t micros, std::uint32_t message)
     }
 
     // The loudest strike of each other key inside the window; of those, the loudest, then the latest.
+    // A note louder than 127 / 4 can have no source, so most notes skip the search.
     Strike source{0, 0};
-    for (int other = 0; other < 128; ++other) {
+    for (int other = 0; other < 128 && 4 * velocity <= 127; ++other) {
         if (other == key || !IsStruck(struck_, other))
             continue;
         RecentStrikes& strikes = recent_[static_cast<std::size_t>(other)];

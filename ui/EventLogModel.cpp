@@ -2,6 +2,7 @@
 #include "ui/EventLogModel.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "results/NoteName.h"
 
@@ -93,29 +94,36 @@ void EventLogModel::Update(bool hold)
         endResetModel();
     }
     const std::uint64_t evicted = log.Evicted();
-    const auto gone = std::lower_bound(rows.begin(), rows.end(), evicted) - rows.begin();
-    if (gone > 0) {
-        beginRemoveRows({}, 0, static_cast<int>(gone) - 1);
-        rows.erase(rows.begin(), rows.begin() + gone);
-        endRemoveRows();
-    }
-    if (hold)
-        return;
+    const auto gone = static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), evicted) - rows.begin());
     // Events added and gone again since the last update are never shown.
     const std::uint64_t first = std::max(taken, evicted);
     const std::uint64_t end = log.Appended();
-    taken = end;
-    int added = 0;
-    for (std::uint64_t number = first; number < end; ++number)
-        added += Passes(log.At(static_cast<std::size_t>(number - evicted))) ? 1 : 0;
-    if (added == 0)
-        return;
-    const int before = static_cast<int>(rows.size());
-    beginInsertRows({}, before, before + added - 1);
-    for (std::uint64_t number = first; number < end; ++number)
-        if (Passes(log.At(static_cast<std::size_t>(number - evicted))))
-            rows.push_back(number);
-    endInsertRows();
+    std::vector<std::uint64_t> added;
+    if (!hold) {
+        taken = end;
+        for (std::uint64_t number = first; number < end; ++number)
+            if (Passes(log.At(static_cast<std::size_t>(number - evicted))))
+                added.push_back(number);
+    }
+    // As many rows as come at the end take the place of those leaving at the front: the table
+    // keeps its length and its rows show later events, so the view has no rows to move.
+    const std::size_t shifted = std::min(gone, added.size());
+    if (gone > shifted) {
+        beginRemoveRows({}, 0, static_cast<int>(gone - shifted) - 1);
+        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(gone - shifted));
+        endRemoveRows();
+    }
+    if (shifted > 0) {
+        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(shifted));
+        rows.insert(rows.end(), added.begin(), added.begin() + static_cast<std::ptrdiff_t>(shifted));
+        emit dataChanged(index(0, 0), index(static_cast<int>(rows.size()) - 1, ColumnCount - 1));
+    }
+    if (added.size() > shifted) {
+        const int before = static_cast<int>(rows.size());
+        beginInsertRows({}, before, before + static_cast<int>(added.size() - shifted) - 1);
+        rows.insert(rows.end(), added.begin() + static_cast<std::ptrdiff_t>(shifted), added.end());
+        endInsertRows();
+    }
 }
 
 void EventLogModel::Refilter()
