@@ -252,8 +252,8 @@ private slots:
 
     // Notes sent at known frames, within a period and periods apart, are logged as far apart in
     // time as in frames at the server's rate (within a frame, and what the server's frame timer
-    // strayed), and each shows in the Event Log. Two strikes on one
-    // key are a double trigger when they are less than the window (30 ms at first) apart.
+    // strayed), and each shows in the Event Log. Two strikes on one key are a double trigger when
+    // they are less than the window (30 ms at first) apart.
     void notesAtKnownFramesAreLoggedAtTheirTimes_data()
     {
         QTest::addColumn<int>("strikesApartMs");
@@ -270,7 +270,7 @@ private slots:
         MenuItem("mnuEventLog")->trigger();
         TfrmEventLog* window = frmMain->EventLogWindow();
         OpenInput(ListPosition(source.FullName()));
-        QTRY_VERIFY_WITH_TIMEOUT(OurInputConnectedTo(source.FullName()), 10000);
+        QVERIFY(OurInputConnectedTo(source.FullName()));
 
         const jack_nframes_t period = source.PeriodFrames();
         const jack_nframes_t rate = source.SampleRate();
@@ -304,8 +304,9 @@ private slots:
             if (stray <= microsPerFrame || giveUp.hasExpired())
                 break;
         }
-        QVERIFY2(stray <= microsPerFrame,
-                 qPrintable(QStringLiteral("the server's frame timer was off its rate in every run, last by %1 us").arg(stray)));
+        QVERIFY2(stray <= microsPerFrame, qPrintable(QStringLiteral("the server's frame timer was off its rate in "
+                                                                    "every run, last by %1 us")
+                                                         .arg(stray)));
         const EventLog& log = frmMain->EventLogSource().Log();
         QCOMPARE(log.Size(), events.size());
         for (std::size_t i = 0; i < events.size(); ++i) {
@@ -314,12 +315,14 @@ private slots:
             QCOMPARE(logged.message, NoteOn(0, bytes[1], bytes[2]));
             const double expected = (events[i].frame - events[0].frame) * microsPerFrame;
             const double error = std::abs(static_cast<double>(logged.micros - log.At(0).micros) - expected);
-            QVERIFY2(error <= microsPerFrame + stray, qPrintable(QStringLiteral("frame %1: %2 us from the first, expected %3")
-                                                             .arg(events[i].frame)
-                                                             .arg(logged.micros - log.At(0).micros)
-                                                             .arg(expected)));
+            QVERIFY2(error <= microsPerFrame + stray,
+                     qPrintable(QStringLiteral("frame %1: %2 us from the first, expected %3")
+                                    .arg(events[i].frame)
+                                    .arg(logged.micros - log.At(0).micros)
+                                    .arg(expected)));
             const int row = static_cast<int>(i);
-            QVERIFY(rows.index(row, EventLogModel::Note).data().toString().endsWith(QStringLiteral("(%1)").arg(bytes[1])));
+            const QString note = rows.index(row, EventLogModel::Note).data().toString();
+            QVERIFY2(note.endsWith(QStringLiteral("(%1)").arg(bytes[1])), qPrintable(note));
             const bool secondStrike = i + 1 == events.size();
             QCOMPARE(rows.index(row, EventLogModel::Flag).data().toString(),
                      secondStrike && doubleTrigger ? QStringLiteral("double trigger") : QString());
