@@ -3,7 +3,9 @@
 
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/QuietLibraries.h"
@@ -48,6 +50,17 @@ bool JackSource::SendEventsAtFrames(const std::vector<TimedEvent>& events)
     return Hand(bytes, frames, false, 1s) && writesRefused_ == 0;
 }
 
+double JackSource::FrameTimerStrayMicros() const
+{
+    const double microsPerFrame = 1e6 / SampleRate();
+    double stray = 0;
+    for (std::size_t i = 1; i < frameTimes_.size(); ++i) {
+        const double placed = static_cast<double>(frameTimes_[i]) - static_cast<double>(frameTimes_[0]);
+        stray = std::max(stray, std::abs(placed - (frames_[i] - frames_[0]) * microsPerFrame));
+    }
+    return stray;
+}
+
 int JackSource::SendEventsRetrying(const std::vector<std::vector<std::uint8_t>>& events)
 {
     using namespace std::chrono_literals;
@@ -60,6 +73,7 @@ bool JackSource::Hand(const std::vector<std::vector<std::uint8_t>>& events, cons
     using namespace std::chrono_literals;
     events_ = events;
     frames_ = frames;
+    frameTimes_.assign(frames.size(), 0);
     takenUp_ = false;
     retry_ = retry;
     eventsSent_ = 0;
@@ -104,6 +118,7 @@ int JackSource::Process(jack_nframes_t frames, void* source)
                     continue;
                 }
                 offset = static_cast<jack_nframes_t>(due);
+                self->frameTimes_[self->eventsSent_] = jack_frames_to_time(self->client_, cycleStart + offset);
             }
             if (jack_midi_event_write(buffer, offset, bytes.data(), bytes.size()) == 0)
                 continue;

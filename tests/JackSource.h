@@ -42,6 +42,10 @@ public:
     // waits until all have gone: false when one did not fit, its cycle went by unprocessed, or
     // they had not all gone within a second.
     bool SendEventsAtFrames(const std::vector<TimedEvent>& events);
+    // After SendEventsAtFrames has sent them all: how far, at most, the server's frame timer put
+    // their frames from where the server's rate puts them, relative to the first, in µs. More
+    // than a little when a late period on a busy machine threw the timer off the rate.
+    double FrameTimerStrayMicros() const;
     // The server's sample rate, and the frames of one process cycle.
     jack_nframes_t SampleRate() const { return jack_get_sample_rate(client_); }
     jack_nframes_t PeriodFrames() const { return jack_get_buffer_size(client_); }
@@ -61,6 +65,7 @@ private:
     // false, used by the process thread while it is true.
     std::vector<std::vector<std::uint8_t>> events_;
     std::vector<jack_nframes_t> frames_;
+    std::vector<jack_time_t> frameTimes_;  // of each timed event sent, its frame on the server's clock
     jack_nframes_t firstFrame_ = 0;  // the first frame of the cycle that took the events up
     bool takenUp_ = false;
     bool retry_ = false;

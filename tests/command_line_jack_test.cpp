@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -54,19 +55,22 @@ protected:
     fs::path folder;  // the test's own
 };
 
-// Waits until the program's input is connected to this source; false when not within 20 s.
-bool ConnectedTo(const std::string& source)
+// Waits until something is connected to this source, or nothing is; false when not within 20 s.
+bool WaitForConnection(const std::string& source, bool connected)
 {
     const auto giveUpAt = std::chrono::steady_clock::now() + 20s;
     for (;;) {
         const auto graph = platform::JackGraph::Open("quorvath-test-look");
-        if (graph && !graph->ConnectionsOf(source).empty())
+        if (graph && graph->ConnectionsOf(source).empty() != connected)
             return true;
         if (std::chrono::steady_clock::now() >= giveUpAt)
             return false;
         std::this_thread::sleep_for(50ms);
     }
 }
+
+// Waits until the program's input is connected to this source; false when not within 20 s.
+bool ConnectedTo(const std::string& source) { return WaitForConnection(source, true); }
 
 TEST_F(CommandLineJackTest, ListsEveryInputByItsFullName)
 {
@@ -437,6 +441,65 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesEveryMessageIntoAMidiFile)
     EXPECT_EQ(file.others.front(), "0 tempo 500000");
     EXPECT_EQ(file.others.back().substr(file.others.back().find(' ')), " end");
     EXPECT_EQ(file.others.size(), 2u);
+}
+
+// Notes at known frames, within a period and periods apart, are in the MIDI file as far apart in
+// ticks as in frames at the server's rate: within a tick, as each time is rounded to its nearest
+// tick, and the frame by which a stamp may be off, and what the server's frame timer strayed.
+TEST_F(CommandLineJackTest, HeadlessTestWritesNotesIntoTheMidiFileAtTheirFrames)
+{
+    JackSource source("Timed", "out");
+    ASSERT_TRUE(source.Ready());
+    const jack_nframes_t period = source.PeriodFrames();
+    const std::vector<jack_nframes_t> frames{0, 1, 17, 200, period - 1, period + 5, 3 * period + 100, 10 * period};
+    std::vector<JackSource::TimedEvent> events;
+    std::vector<std::string> messages;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        // Note Ons and Note Offs in turn, on keys of their own.
+        const auto status = static_cast<std::uint8_t>(i % 2 == 0 ? 0x90 : 0x80);
+        const auto key = static_cast<std::uint8_t>(40 + i);
+        events.push_back({frames[i], {status, key, 100}});
+        messages.push_back(MidiMessageText(status | key << 8 | 100u << 16));
+    }
+    const double microsPerFrame = 1e6 / source.SampleRate();
+
+    // A period that wakes late on a busy machine throws the server's frame timer off its rate
+    // for a while: a run where it strayed more than a frame tells little of the program's times,
+    // and goes again once the timer has had time to settle.
+    const fs::path midi = folder / "timed.mid";
+    const auto giveUpAt = std::chrono::steady_clock::now() + 10s;
+    double stray = 0;
+    for (int run = 0;; ++run) {
+        if (run > 0)
+            std::this_thread::sleep_for(250ms);
+        ASSERT_TRUE(WaitForConnection(source.FullName(), false)) << "the run before is still connected";
+        ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output",
+                              folder / "report.txt", "--midi", midi},
+                             ChildProcess::Errors::WithOutput);
+        ASSERT_TRUE(ConnectedTo(source.FullName()));
+        std::this_thread::sleep_for(300ms);  // the input starts just after it connects
+        ASSERT_TRUE(source.SendEventsAtFrames(events));
+        stray = source.FrameTimerStrayMicros();
+        std::this_thread::sleep_for(300ms);
+        const auto [code, errors] = Stopped(program, SIGTERM);
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(errors, "");
+        if (stray <= microsPerFrame || std::chrono::steady_clock::now() > giveUpAt)
+            break;
+    }
+    ASSERT_LE(stray, microsPerFrame) << "the server's frame timer was off its rate in every run";
+
+    const MidiFileAsRead file = ReadMidiFile(midi);
+    EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
+    ASSERT_EQ(file.messages, messages);
+    // 960 ticks a quarter note at 500,000 µs a quarter.
+    const double ticksPerFrame = microsPerFrame * 960 / 500000;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const double expected = (frames[i] - frames[0]) * ticksPerFrame;
+        const auto ticks = static_cast<double>(file.ticks[i] - file.ticks[0]);
+        EXPECT_LE(std::abs(ticks - expected), 1 + ticksPerFrame + stray * 960 / 500000)
+            << "frame " << frames[i] << ": " << ticks << " ticks, expected " << expected;
+    }
 }
 
 // A MIDI file that cannot be created ends the run before the input opens, with nothing written.

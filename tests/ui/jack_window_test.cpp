@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The windows on the system's MIDI service, with a JACK server of the test's own: ports with
-// hostile names, and a server that goes away under an open port and comes back.
+// hostile names, a server that goes away under an open port and comes back, and notes at known
+// frames in the Event Log.
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -12,10 +15,12 @@
 #include "JackPortChecks.h"
 #include "JackServer.h"
 #include "JackSource.h"
+#include "TallyMessages.h"
 #include "TestInstrument.h"
 #include "UiFixture.h"
 #include "capture/KeyTally.h"
 #include "results/CsvExport.h"
+#include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/Keys.h"
 
@@ -243,6 +248,85 @@ private slots:
         QTRY_VERIFY(velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load() == sent->on + sent->off);
         for (int v = 0; v < 128; ++v)
             QCOMPARE(std::uint64_t{velocityTally.velocityHits[v].load()}, sent->hits[v]);
+    }
+
+    // Notes sent at known frames, within a period and periods apart, are logged as far apart in
+    // time as in frames at the server's rate (within a frame, and what the server's frame timer
+    // strayed), and each shows in the Event Log. Two strikes on one key are a double trigger when
+    // they are less than the window (30 ms at first) apart.
+    void notesAtKnownFramesAreLoggedAtTheirTimes_data()
+    {
+        QTest::addColumn<int>("strikesApartMs");
+        QTest::addColumn<bool>("doubleTrigger");
+        QTest::newRow("10 ms apart") << 10 << true;
+        QTest::newRow("40 ms apart") << 40 << false;
+    }
+    void notesAtKnownFramesAreLoggedAtTheirTimes()
+    {
+        QFETCH(int, strikesApartMs);
+        QFETCH(bool, doubleTrigger);
+        JackSource source("Timed", "out");
+        QVERIFY(source.Ready());
+        MenuItem("mnuEventLog")->trigger();
+        TfrmEventLog* window = frmMain->EventLogWindow();
+        OpenInput(ListPosition(source.FullName()));
+        QVERIFY(OurInputConnectedTo(source.FullName()));
+
+        const jack_nframes_t period = source.PeriodFrames();
+        const jack_nframes_t rate = source.SampleRate();
+        const double microsPerFrame = 1e6 / rate;
+        // Single strikes on keys of their own, then the pair on key 60; all as loud, so that no
+        // note is taken for crosstalk.
+        std::vector<JackSource::TimedEvent> events;
+        for (jack_nframes_t frame : {0u, 1u, 17u, period - 1, period + 5, 3 * period + 100})
+            events.push_back({frame, {0x90, static_cast<std::uint8_t>(40 + events.size()), 100}});
+        const jack_nframes_t pairAt = 4 * period + 50;
+        const auto apart = static_cast<jack_nframes_t>(std::lround(strikesApartMs * rate / 1000.0));
+        for (jack_nframes_t frame : {pairAt, pairAt + apart})
+            events.push_back({frame, {0x90, 60, 100}});
+
+        // A period that wakes late on a busy machine throws the server's frame timer off its rate
+        // for a while: a run where it strayed more than a frame tells little of the program's
+        // times, and the notes go again once the timer has had time to settle.
+        QAbstractItemModel& rows = *window->EventTable().model();
+        const QDeadlineTimer giveUp(10000);
+        double stray = 0;
+        for (int run = 0;; ++run) {
+            if (run > 0)
+                QTest::qWait(250);
+            MenuItem("mnuClearData")->trigger();
+            // The log puts notes timed before its start at its start, and a period's notes are
+            // timed from its start, which may come well before a late process call takes them up.
+            QTest::qWait(100);
+            QVERIFY(source.SendEventsAtFrames(events));
+            QTRY_COMPARE(rows.rowCount(), static_cast<int>(events.size()));
+            stray = source.FrameTimerStrayMicros();
+            if (stray <= microsPerFrame || giveUp.hasExpired())
+                break;
+        }
+        QVERIFY2(stray <= microsPerFrame, qPrintable(QStringLiteral("the server's frame timer was off its rate in "
+                                                                    "every run, last by %1 us")
+                                                         .arg(stray)));
+        const EventLog& log = frmMain->EventLogSource().Log();
+        QCOMPARE(log.Size(), events.size());
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const auto& bytes = events[i].bytes;
+            const LoggedEvent& logged = log.At(i);
+            QCOMPARE(logged.message, NoteOn(0, bytes[1], bytes[2]));
+            const double expected = (events[i].frame - events[0].frame) * microsPerFrame;
+            const double error = std::abs(static_cast<double>(logged.micros - log.At(0).micros) - expected);
+            QVERIFY2(error <= microsPerFrame + stray,
+                     qPrintable(QStringLiteral("frame %1: %2 us from the first, expected %3")
+                                    .arg(events[i].frame)
+                                    .arg(logged.micros - log.At(0).micros)
+                                    .arg(expected)));
+            const int row = static_cast<int>(i);
+            const QString note = rows.index(row, EventLogModel::Note).data().toString();
+            QVERIFY2(note.endsWith(QStringLiteral("(%1)").arg(bytes[1])), qPrintable(note));
+            const bool secondStrike = i + 1 == events.size();
+            QCOMPARE(rows.index(row, EventLogModel::Flag).data().toString(),
+                     secondStrike && doubleTrigger ? QStringLiteral("double trigger") : QString());
+        }
     }
 };
 
