@@ -47,13 +47,14 @@ inline std::string OurInput()
     return inputs.size() == 1 ? inputs.front() : "";
 }
 
-// The ports connected to this one once they are the expected ones, or after a second: other
-// clients see a change of connections only from the server's next process cycle on.
+// The ports connected to this one once they are the expected ones, or after three seconds: other
+// clients see a change of connections only from the server's next process cycle on, which on a
+// busy machine under a sanitizer can be well over a second away.
 inline std::vector<std::string> SettledConnections(const platform::JackGraph& graph, const std::string& port,
                                                    const std::vector<std::string>& expected)
 {
     using namespace std::chrono_literals;
-    const auto giveUpAt = std::chrono::steady_clock::now() + 1s;
+    const auto giveUpAt = std::chrono::steady_clock::now() + 3s;
     std::vector<std::string> connections = graph.ConnectionsOf(port);
     while (connections != expected && std::chrono::steady_clock::now() < giveUpAt) {
         std::this_thread::sleep_for(1ms);
@@ -73,7 +74,7 @@ inline int ListPosition(const std::string& fullName)
 
 // Waits until our input is connected to this source as other clients see it, and so as the
 // server routes notes: until then, a note from the source may still go by the server's old
-// graph, to nowhere. False when that does not happen within a second.
+// graph, to nowhere. False when that does not happen within three seconds.
 inline bool OurInputConnectedTo(const std::string& source)
 {
     const auto graph = platform::JackGraph::Open("quorvath-test-look");
