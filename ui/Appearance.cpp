@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Appearance.h"
 
+#include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
 
@@ -40,4 +41,29 @@ void CentreOverParentAtFirstShow(QWidget* window, const QShowEvent* event, bool&
     QRect frame = window->frameGeometry();
     frame.moveCenter(window->parentWidget()->frameGeometry().center());
     window->move(frame.topLeft());
+}
+
+QPoint PlaceBeside(const QRect& parentFrame, const QSize& frame, const QRect& screen)
+{
+    const int roomRight = screen.right() - parentFrame.right();
+    const int roomLeft = parentFrame.left() - screen.left();
+    int x = 0;
+    if (roomRight >= frame.width())
+        x = parentFrame.right() + 1;
+    else if (roomLeft >= frame.width())
+        x = parentFrame.left() - frame.width();
+    else
+        x = roomRight >= roomLeft ? screen.right() + 1 - frame.width() : screen.left();
+    const int y = qMin(parentFrame.top(), screen.bottom() + 1 - frame.height());
+    return {qMax(x, screen.left()), qMax(y, screen.top())};
+}
+
+void PlaceBesideParentAtFirstShow(QWidget* window, const QShowEvent* event, bool& shownBefore)
+{
+    if (shownBefore || event->spontaneous())
+        return;
+    shownBefore = true;
+    const QWidget* parent = window->parentWidget();
+    if (const QScreen* screen = parent->screen())
+        window->move(PlaceBeside(parent->frameGeometry(), window->frameGeometry().size(), screen->availableGeometry()));
 }

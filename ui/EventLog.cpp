@@ -145,5 +145,5 @@ void TfrmEventLog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    CentreOverParentAtFirstShow(this, event, shownBefore);
+    PlaceBesideParentAtFirstShow(this, event, shownBefore);
 }

@@ -50,5 +50,5 @@ void TfrmHistogram::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    CentreOverParentAtFirstShow(this, event, shownBefore);
+    PlaceBesideParentAtFirstShow(this, event, shownBefore);
 }

@@ -65,5 +65,5 @@ void TfrmKeys::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    CentreOverParentAtFirstShow(this, event, shownBefore);
+    PlaceBesideParentAtFirstShow(this, event, shownBefore);
 }

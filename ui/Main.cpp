@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "Version.h"
 #include "capture/KeyTally.h"
 #include "capture/MidiIn.h"
 #include "results/CsvExport.h"
@@ -107,6 +108,8 @@ void TfrmMain::ConnectMenu()
     connect(ui.mnuKeyVelocities, &QAction::triggered, this, &TfrmMain::mnuKeyVelocitiesClick);
     connect(ui.mnuEventLog, &QAction::triggered, this, &TfrmMain::mnuEventLogClick);
     connect(ui.mnuExportCsv, &QAction::triggered, this, &TfrmMain::mnuExportCsvClick);
+    connect(ui.mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
+    connect(ui.mnuAboutQt, &QAction::triggered, this, &TfrmMain::mnuAboutQtClick);
 }
 
 void TfrmMain::ConnectDisplay()
@@ -164,7 +167,7 @@ void TfrmMain::mnuMIDIInterfaceClick()
         if (MidiInIsOpen())
             return;
         StopDisplay();
-        ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (select/open)"));
+        ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (select/&open)"));
         ShowInputClosed();
         return;
     }
@@ -207,7 +210,7 @@ void TfrmMain::OpenSelectedInput(const QString& name)
     RestartEventLog();
     SetPanelText(2, QStringLiteral("MIDI Open"));
     Timer1.start();
-    ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (close)"));
+    ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (cl&ose)"));
 }
 
 void TfrmMain::ShowInputClosed()
@@ -385,3 +388,18 @@ void TfrmMain::rbDisplayInDecimalClick()
     if (findChild<QLabel*>(QStringLiteral("V0F"))->text() == QStringLiteral("0F"))
         SetCellCaptions(10);
 }
+
+void TfrmMain::mnuAboutClick()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About Oxtarel Quorvath"),
+                    QStringLiteral("Oxtarel Quorvath %1\n\n"
+                                   "Counts the velocities of the notes played on one MIDI input and shows how they spread.\n\n"
+                                   "Licence: GNU General Public License, version 3 or later.")
+                        .arg(QString::fromLatin1(ProgramVersion)),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setIconPixmap(windowIcon().pixmap(48));
+    box.exec();
+}
+
+void TfrmMain::mnuAboutQtClick() { QMessageBox::aboutQt(this); }

@@ -42,6 +42,10 @@ public:
     void mnuKeyVelocitiesClick();
     void mnuEventLogClick();
     void mnuExportCsvClick();
+
+    // Help: modal boxes on the program (version, licence, purpose) and on the Qt in use.
+    void mnuAboutClick();
+    void mnuAboutQtClick();
     // The windows, or null before their first use.
     TfrmHistogram* HistogramWindow() const { return frmHistogram; }
     TfrmKeys* KeysWindow() const { return frmKeys; }

@@ -136,6 +136,8 @@ public:
     static QComboBox* ComboBox1() { return InterfaceForm->findChild<QComboBox*>(QStringLiteral("ComboBox1")); }
     static QAbstractButton* Button(const char* name) { return InterfaceForm->findChild<QAbstractButton*>(QString::fromLatin1(name)); }
     static QAction* MenuItem(const char* name) { return frmMain->findChild<QAction*>(QString::fromLatin1(name)); }
+    // A menu's or item's text as shown, without the '&' that marks its mnemonic.
+    static QString ShownText(const QString& text) { return QString(text).remove(QLatin1Char('&')); }
     static QTimer* Timer1() { return frmMain->findChild<QTimer*>(QStringLiteral("Timer1")); }
     static QProgressBar* Gauge1() { return frmMain->findChild<QProgressBar*>(QStringLiteral("Gauge1")); }
     static QLabel* Cell(const char* name) { return frmMain->findChild<QLabel*>(QString::fromLatin1(name)); }

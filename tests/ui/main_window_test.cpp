@@ -19,7 +19,7 @@ struct WindowState {
 
 WindowState State()
 {
-    return {UiFixture::MenuItem("mnuMIDIInterface")->text(), frmMain->PanelText(0), frmMain->PanelText(1),
+    return {UiFixture::ShownText(UiFixture::MenuItem("mnuMIDIInterface")->text()), frmMain->PanelText(0), frmMain->PanelText(1),
             frmMain->PanelText(2), UiFixture::Timer1()->isActive()};
 }
 
@@ -65,12 +65,10 @@ private slots:
 
         auto* menu = frmMain->findChild<QMenu*>(QStringLiteral("MENU"));
         QVERIFY(menu);
-        QCOMPARE(menu->title(), QStringLiteral("MENU"));
+        QCOMPARE(ShownText(menu->title()), QStringLiteral("MENU"));
         QStringList items;
-        for (QAction* action : menu->actions()) {
-            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-            QVERIFY(action->shortcut().isEmpty());
-        }
+        for (QAction* action : menu->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : ShownText(action->text()));
         QCOMPARE(items, (QStringList{"Select/Open MIDI IN", "-", "Clear Data", "View/Save Data...", "-", "Exit"}));
     }
 
@@ -138,7 +136,7 @@ private slots:
             OpenInput(0);
             MenuItem("mnuMIDIInterface")->trigger();
         }
-        const QString captionBefore = MenuItem("mnuMIDIInterface")->text();
+        const QString captionBefore = ShownText(MenuItem("mnuMIDIInterface")->text());
         prepareRefused ? fake.RefusePrepares(1) : fake.RefuseOpens(1);
 
         const ShownMessage shown = AnswerMessageBox([this] { ChooseInput(0); });

@@ -59,16 +59,21 @@ private slots:
     }
     void cleanup() { EndProgram(); }
 
-    void viewMenuFollowsMenuWithItsFourCommands()
+    void viewMenuFollowsMenuWithItsFourCommandsAndHelpFollowsIt()
     {
         const QList<QAction*> top = frmMain->menuBar()->actions();
-        QCOMPARE(top.size(), 2);
-        QCOMPARE(top[0]->text(), QStringLiteral("MENU"));
-        QCOMPARE(top[1]->text(), QStringLiteral("View"));
-        QStringList items;
-        for (QAction* item : top[1]->menu()->actions())
-            items << (item->isSeparator() ? QStringLiteral("-") : item->text());
-        QCOMPARE(items, QStringList({"Velocity Histogram", "Key Velocities", "Event Log", "-", "Export CSV..."}));
+        QCOMPARE(top.size(), 3);
+        QCOMPARE(ShownText(top[0]->text()), QStringLiteral("MENU"));
+        QCOMPARE(ShownText(top[1]->text()), QStringLiteral("View"));
+        QCOMPARE(ShownText(top[2]->text()), QStringLiteral("Help"));
+        const auto items = [](QMenu* menu) {
+            QStringList shown;
+            for (QAction* item : menu->actions())
+                shown << (item->isSeparator() ? QStringLiteral("-") : ShownText(item->text()));
+            return shown;
+        };
+        QCOMPARE(items(top[1]->menu()), QStringList({"Velocity Histogram", "Key Velocities", "Event Log", "-", "Export CSV..."}));
+        QCOMPARE(items(top[2]->menu()), QStringList({"About Oxtarel Quorvath", "About Qt"}));
     }
 
     void windowsAreCreatedAtFirstUseAndReused()
