@@ -7,10 +7,10 @@
 #include "capture/KeyTally.h"
 #include "ui/AccessibleItems.h"
 
-// A piano keyboard of the 128 MIDI notes (C-1 to G9). A struck key is filled with a colour for
-// its mean velocity, from blue (soft) to red (hard), and shows a bar from its least to its
-// greatest velocity; a key never struck is hatched, and one always struck at the maximum is
-// marked "!". A click on a key is told. Interface thread only.
+// A piano keyboard of the 128 MIDI notes (C-1 to G9), each octave labelled below its keys. A
+// struck key is filled with a colour for its mean velocity, from dark purple (soft) to yellow
+// (hard), and shows a bar from its least to its greatest velocity; a key never struck is hatched,
+// and one always struck at the maximum is marked "!". A click on a key is told. Interface thread only.
 class Keyboard : public QWidget, public AccessibleItems {
     Q_OBJECT
 public:
@@ -25,6 +25,10 @@ public:
     // The key at this point of the widget, or -1.
     int KeyAt(QPoint point) const;
     static bool IsBlackKey(int note);
+    // The label of an octave (-1..9), e.g. "C4", and the area for its text below the keys, from
+    // just after its C's left edge to the next C.
+    static QString OctaveLabel(int octave);
+    QRect OctaveLabelRect(int octave) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -34,7 +34,23 @@ void TfrmKeys::Refresh()
         records[static_cast<std::size_t>(note)] = ReadKeyRecord(keyTally, note);
     ui.Keyboard1->SetRecords(records);
     model.SetRecords(records);
+    if (openOnPlayedKeys)
+        ScrollToFirstPlayedKey(records);
     RefreshTiming();
+}
+
+// In the table's order, whichever column it is sorted by; until a key is played, the table
+// stays where it is and the next refresh tries again.
+void TfrmKeys::ScrollToFirstPlayedKey(const std::array<KeyRecord, 128>& records)
+{
+    for (int row = 0; row < sorted.rowCount(); ++row) {
+        const QModelIndex index = sorted.index(row, 0);
+        if (records[static_cast<std::size_t>(sorted.mapToSource(index).row())].hits != 0) {
+            ui.KeyTable->scrollTo(index, QAbstractItemView::PositionAtTop);
+            openOnPlayedKeys = false;
+            return;
+        }
+    }
 }
 
 void TfrmKeys::RefreshTiming()
@@ -64,6 +80,7 @@ void TfrmKeys::RefreshTiming()
 void TfrmKeys::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    openOnPlayedKeys = true;
     Refresh();
     PlaceBesideParentAtFirstShow(this, event, shownBefore);
 }

@@ -11,7 +11,8 @@
 // The key velocities window: the keyboard of the 128 notes with each key's velocities, and
 // below it the same as a table to sort by any column, with each key's double triggers, and the
 // pairs of keys most often linked by possible crosstalk. It follows the key tally and the timing
-// rules while it is open. Closing it only hides it. Interface thread only.
+// rules while it is open, and its table opens on the first played key. Closing it only hides it.
+// Interface thread only.
 class TfrmKeys : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void ScrollToFirstPlayedKey(const std::array<KeyRecord, 128>& records);
+
     Ui::TfrmKeys ui;
     const TimingRules& rules;
     KeyTableModel model;
@@ -43,4 +46,6 @@ private:
     QStringList crosstalkShown;
     QSortFilterProxyModel sorted;
     bool shownBefore = false;
+    // The table opens on the played keys: set at every show, until a refresh finds one.
+    bool openOnPlayedKeys = false;
 };

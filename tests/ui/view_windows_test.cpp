@@ -13,6 +13,7 @@
 #include "capture/KeyTally.h"
 #include "results/CsvExport.h"
 #include "ui/Histogram.h"
+#include "ui/KeyColours.h"
 #include "ui/Keys.h"
 #include "ui/SaveFile.h"
 
@@ -250,6 +251,73 @@ private slots:
         QCOMPARE(chart->child(99)->text(QAccessible::Description), QStringLiteral("1 hit"));
         QCOMPARE(chart->child(0)->text(QAccessible::Description), QStringLiteral("0 hits"));
         QVERIFY(chart->child(99)->rect().left() > chart->child(29)->rect().left());
+    }
+
+    // The played keys lie far down the 128 rows: the table opens on the first of them.
+    void keysTableOpensOnThePlayedKeys_data()
+    {
+        QTest::addColumn<bool>("playedBeforeOpening");
+        QTest::newRow("played before the window opens") << true;
+        QTest::newRow("played while it is open") << false;
+    }
+    void keysTableOpensOnThePlayedKeys()
+    {
+        QFETCH(bool, playedBeforeOpening);
+        const auto play = [this] {
+            for (const std::uint32_t message : {NoteOn(0, 72, 80), NoteOn(0, 60, 40)}) {
+                RecordKeyMessage(message);
+                RecordShortMessage(message);
+            }
+            Tick();
+        };
+        if (playedBeforeOpening)
+            play();
+        TfrmKeys* keys = Keys();
+        QVERIFY(QTest::qWaitForWindowExposed(keys));
+        QTableView& table = keys->KeyTable();
+        const auto topNote = [&table] { return table.model()->index(table.rowAt(0), KeyTableModel::Note).data().toInt(); };
+        if (!playedBeforeOpening) {
+            QCOMPARE(topNote(), 0);
+            play();
+        }
+        QTRY_COMPARE(topNote(), 60);
+    }
+
+    // The scale reads by lightness alone, from viridis's dark end to its light end, and the ink of
+    // a key's bar and mark stands out on every colour of it.
+    void keyColoursRiseInLightnessUnderLegibleInk()
+    {
+        const auto contrast = [](const QColor& a, const QColor& b) {
+            const double la = RelativeLuminance(a);
+            const double lb = RelativeLuminance(b);
+            return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+        };
+        QCOMPARE(MeanVelocityColour(1), QColor(0x44, 0x01, 0x54));
+        QCOMPARE(MeanVelocityColour(127), QColor(0xFD, 0xE7, 0x25));
+        double previous = -1;
+        for (int mean = 1; mean <= 127; ++mean) {
+            const QColor fill = MeanVelocityColour(mean);
+            QVERIFY2(RelativeLuminance(fill) > previous, qPrintable(QString::number(mean)));
+            QVERIFY2(contrast(InkOn(fill), fill) >= 4.5, qPrintable(QString::number(mean)));
+            previous = RelativeLuminance(fill);
+        }
+    }
+
+    // At the window's default width every octave's label, "C-1" first, is whole, and lies on no key.
+    void octaveLabelsAreWholeAndOffTheKeys()
+    {
+        TfrmKeys* keys = Keys();
+        QVERIFY(QTest::qWaitForWindowExposed(keys));
+        const Keyboard& keyboard = keys->Keyboard1();
+        for (int octave = -1; octave <= 9; ++octave) {
+            const QRect label = keyboard.OctaveLabelRect(octave);
+            const QString text = Keyboard::OctaveLabel(octave);
+            QVERIFY2(keyboard.fontMetrics().horizontalAdvance(text) <= label.width(), qPrintable(text));
+            QVERIFY2(keyboard.fontMetrics().height() <= label.height(), qPrintable(text));
+            QVERIFY2(keyboard.rect().contains(label), qPrintable(text));
+            for (int note = 0; note < 128; ++note)
+                QVERIFY2(!label.intersects(keyboard.KeyRect(note)), qPrintable(text));
+        }
     }
 
     // One file: the velocity table, a blank line, the key table, exactly as built from the tallies.
