@@ -11,6 +11,10 @@
 #include "ui/Histogram.h"
 #include "ui/Keys.h"
 
+// The input's state when a key is pressed.
+enum class InputState { NeverOpened, Open, ClosedAgain };
+Q_DECLARE_METATYPE(InputState)
+
 class KeyboardAccessTest : public UiFixture {
     Q_OBJECT
 private:
@@ -35,24 +39,32 @@ private slots:
         QTest::addColumn<int>("menuKey");  // the item's mnemonic in the menu opened by keys; 0: none
         QTest::addColumn<QByteArray>("item");
         QTest::addColumn<bool>("modal");
+        QTest::addColumn<InputState>("input");
+        const auto row = [](const char* name, QKeyCombination keys, int menuKey, const char* item, bool modal,
+                            InputState input = InputState::NeverOpened) {
+            QTest::newRow(name) << keys << menuKey << QByteArray(item) << modal << input;
+        };
         const auto alt = [](Qt::Key key) { return QKeyCombination(Qt::AltModifier, key); };
         const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
-        QTest::newRow("Alt+M O") << alt(Qt::Key_M) << int(Qt::Key_O) << QByteArray("mnuMIDIInterface") << true;
-        QTest::newRow("Alt+M C") << alt(Qt::Key_M) << int(Qt::Key_C) << QByteArray("mnuClearData") << false;
-        QTest::newRow("Alt+M D") << alt(Qt::Key_M) << int(Qt::Key_D) << QByteArray("mnuHistogram") << false;
-        QTest::newRow("Alt+M X") << alt(Qt::Key_M) << int(Qt::Key_X) << QByteArray("mnuExit") << false;
-        QTest::newRow("Alt+V H") << alt(Qt::Key_V) << int(Qt::Key_H) << QByteArray("mnuVelocityHistogram") << false;
-        QTest::newRow("Alt+V K") << alt(Qt::Key_V) << int(Qt::Key_K) << QByteArray("mnuKeyVelocities") << false;
-        QTest::newRow("Alt+V E") << alt(Qt::Key_V) << int(Qt::Key_E) << QByteArray("mnuEventLog") << false;
-        QTest::newRow("Alt+V C") << alt(Qt::Key_V) << int(Qt::Key_C) << QByteArray("mnuExportCsv") << false;
-        QTest::newRow("Alt+H A") << alt(Qt::Key_H) << int(Qt::Key_A) << QByteArray("mnuAbout") << true;
-        QTest::newRow("Alt+H Q") << alt(Qt::Key_H) << int(Qt::Key_Q) << QByteArray("mnuAboutQt") << true;
-        QTest::newRow("Ctrl+O") << ctrl(Qt::Key_O) << 0 << QByteArray("mnuMIDIInterface") << true;
-        QTest::newRow("Ctrl+Q") << ctrl(Qt::Key_Q) << 0 << QByteArray("mnuExit") << false;
-        QTest::newRow("Ctrl+E") << ctrl(Qt::Key_E) << 0 << QByteArray("mnuExportCsv") << false;
-        QTest::newRow("Ctrl+H") << ctrl(Qt::Key_H) << 0 << QByteArray("mnuVelocityHistogram") << false;
-        QTest::newRow("Ctrl+K") << ctrl(Qt::Key_K) << 0 << QByteArray("mnuKeyVelocities") << false;
-        QTest::newRow("Ctrl+L") << ctrl(Qt::Key_L) << 0 << QByteArray("mnuEventLog") << false;
+        row("Alt+M O", alt(Qt::Key_M), Qt::Key_O, "mnuMIDIInterface", true);
+        // The input command keeps its mnemonic through the captions it takes when open and closed.
+        row("Alt+M O, input open", alt(Qt::Key_M), Qt::Key_O, "mnuMIDIInterface", false, InputState::Open);
+        row("Alt+M O, input closed again", alt(Qt::Key_M), Qt::Key_O, "mnuMIDIInterface", true, InputState::ClosedAgain);
+        row("Alt+M C", alt(Qt::Key_M), Qt::Key_C, "mnuClearData", false);
+        row("Alt+M D", alt(Qt::Key_M), Qt::Key_D, "mnuHistogram", false);
+        row("Alt+M X", alt(Qt::Key_M), Qt::Key_X, "mnuExit", false);
+        row("Alt+V H", alt(Qt::Key_V), Qt::Key_H, "mnuVelocityHistogram", false);
+        row("Alt+V K", alt(Qt::Key_V), Qt::Key_K, "mnuKeyVelocities", false);
+        row("Alt+V E", alt(Qt::Key_V), Qt::Key_E, "mnuEventLog", false);
+        row("Alt+V C", alt(Qt::Key_V), Qt::Key_C, "mnuExportCsv", false);
+        row("Alt+H A", alt(Qt::Key_H), Qt::Key_A, "mnuAbout", true);
+        row("Alt+H Q", alt(Qt::Key_H), Qt::Key_Q, "mnuAboutQt", true);
+        row("Ctrl+O", ctrl(Qt::Key_O), 0, "mnuMIDIInterface", true);
+        row("Ctrl+Q", ctrl(Qt::Key_Q), 0, "mnuExit", false);
+        row("Ctrl+E", ctrl(Qt::Key_E), 0, "mnuExportCsv", false);
+        row("Ctrl+H", ctrl(Qt::Key_H), 0, "mnuVelocityHistogram", false);
+        row("Ctrl+K", ctrl(Qt::Key_K), 0, "mnuKeyVelocities", false);
+        row("Ctrl+L", ctrl(Qt::Key_L), 0, "mnuEventLog", false);
     }
     void keysReachTheirCommands()
     {
@@ -60,6 +72,17 @@ private slots:
         QFETCH(int, menuKey);
         QFETCH(QByteArray, item);
         QFETCH(bool, modal);
+        QFETCH(InputState, input);
+        if (input != InputState::NeverOpened) {
+            fake.SetDevices({{"Keys"}});
+            OpenInput(0);
+            if (input == InputState::ClosedAgain)
+                MenuItem("mnuMIDIInterface")->trigger();
+            QCOMPARE(MidiInIsOpen(), input == InputState::Open);
+            // The dialog took the focus; keys go to the main window again once it is active.
+            frmMain->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(frmMain));
+        }
         const SaveFileAnswer cancelSave{QString()};
         QSignalSpy triggered(MenuItem(item.constData()), &QAction::triggered);
         if (modal)
