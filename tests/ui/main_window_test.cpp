@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands and states, driven as a user drives them, on the fake MIDI service.
+#include <QFileInfo>
 #include <QMenu>
 #include <QStatusBar>
 #include <csignal>
@@ -72,6 +73,14 @@ private slots:
             QVERIFY(action->shortcut().isEmpty());
         }
         QCOMPARE(items, (QStringList{"Select/Open MIDI IN", "-", "Clear Data", "View/Save Data...", "-", "Exit"}));
+    }
+
+    // Wayland and docks find the launcher by the name the program gives: its desktop entry's.
+    void namesItsDesktopEntry()
+    {
+        const QString entry = QStringLiteral(QUORVATH_PACKAGING_DIR "/") + QGuiApplication::desktopFileName()
+                              + QStringLiteral(".desktop");
+        QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
     }
 
     void opensAndClosesThroughTheStates()
