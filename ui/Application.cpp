@@ -51,6 +51,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     Q_INIT_RESOURCE(resources);
     setApplicationName(ApplicationTitle);
     setApplicationVersion(QString::fromLatin1(ProgramVersion));
+    // Wayland's application id, and the name docks match the windows to their launcher by.
+    setDesktopFileName(QStringLiteral("org.oxtarel.Quorvath"));
     QIcon icon;
     for (int size : {48, 32, 24, 16})
         icon.addFile(QStringLiteral(":/icons/oxtarel-quorvath-%1.png").arg(size), QSize(size, size));

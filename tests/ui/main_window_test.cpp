@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands and states, driven as a user drives them, on the fake MIDI service.
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QStatusBar>
 #include <csignal>
@@ -70,6 +73,36 @@ private slots:
         for (QAction* action : menu->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : ShownText(action->text()));
         QCOMPARE(items, (QStringList{"Select/Open MIDI IN", "-", "Clear Data", "View/Save Data...", "-", "Exit"}));
+    }
+
+    // Wayland and docks find the launcher by the name the program gives: its desktop entry's.
+    void namesItsDesktopEntry()
+    {
+        const QString entry = QStringLiteral(QUORVATH_PACKAGING_DIR "/") + QGuiApplication::desktopFileName()
+                              + QStringLiteral(".desktop");
+        QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
+    }
+
+    // A black-only icon vanishes on a dark panel, a white-only one on a light panel: each size
+    // needs opaque pixels of both.
+    void iconShowsOnDarkAndLightPanels()
+    {
+        const QIcon icon = frmMain->windowIcon();
+        for (const QSize& size : icon.availableSizes()) {
+            const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+            bool light = false;
+            bool dark = false;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() < 192)
+                        continue;
+                    light = light || pixel.lightness() >= 192;
+                    dark = dark || pixel.lightness() <= 64;
+                }
+            QVERIFY2(light && dark, qPrintable(QStringLiteral("size %1: light %2, dark %3")
+                                                   .arg(size.width()).arg(light).arg(dark)));
+        }
     }
 
     void opensAndClosesThroughTheStates()
