@@ -13,6 +13,30 @@ namespace {
 
 QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 0, 0); }
 
+// Qt's parser's message ("Unknown option 'x'.") in the words of the program's own messages: no
+// capital to start, no full stop to end.
+QString InOurStyle(QString message)
+{
+    message = FirstLine(message);
+    if (message.endsWith(QLatin1Char('.')))
+        message.chop(1);
+    if (!message.isEmpty())
+        message[0] = message[0].toLower();
+    return message;
+}
+
+// Ends the help, after the options.
+const char* const ExitStatusText =
+    "\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  no such MIDI input, none to list, or the input cannot be opened\n"
+    "  2  bad arguments, or no display for the windows\n"
+    "  3  a file or standard output cannot be written (a file that cannot be made is\n"
+    "     told before the test starts, and then none is written)\n"
+    "  4  the report is written, but the input lost messages or went away during\n"
+    "     the test\n";
+
 constexpr char16_t EscapedByte = 0xDC00;
 
 }  // namespace
@@ -58,10 +82,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Counts the note velocities a MIDI keyboard, drum pad or controller sends.\n"
-        "Without options it opens its window; --headless runs a velocity test without one.\n"
-        "Exit status: 0 done; 1 no such MIDI input, or it cannot be opened; 2 bad arguments;\n"
-        "3 a file or standard output cannot be written; 4 the report is written, but the input\n"
-        "lost messages or went away during the test."));
+        "Without options it opens its window; --headless runs a velocity test without one."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Print this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -94,18 +115,19 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     CommandLine result;
     const auto invalid = [&result](const QString& message) {
         result.mode = CommandLine::Mode::Invalid;
-        result.text = QStringLiteral("oxtarel-quorvath: ") + FirstLine(message);
+        result.text = QStringLiteral("oxtarel-quorvath: ") + message + QStringLiteral("\nTry 'oxtarel-quorvath --help'.");
         return result;
     };
     if (!parser.parse(arguments))
-        return invalid(parser.errorText());
+        return invalid(InOurStyle(parser.errorText()));
     if (!parser.positionalArguments().isEmpty())
         return invalid(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     if (parser.isSet(help)) {
         result.mode = CommandLine::Mode::Help;
         // Without an application object Qt cannot name the program in its usage line.
-        result.text = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("oxtarel-quorvath"));
+        result.text = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("oxtarel-quorvath"))
+                      + QLatin1String(ExitStatusText);
         return result;
     }
     if (parser.isSet(version)) {

@@ -14,7 +14,7 @@ struct CommandLine {
         Version,   // print text and exit 0
         List,      // print the inputs' full names
         Headless,  // count from device without a window, then write the report
-        Invalid,   // print text (one line) on standard error and exit 2
+        Invalid,   // print text (the problem, then where to find help) on standard error and exit 2
     };
     Mode mode = Mode::Window;
     QString device;       // name of the input to open (see ArgumentBytes); empty for none

@@ -184,16 +184,25 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
         errors << "oxtarel-quorvath: cannot write the report: standard output is closed\n";
         return ExitCannotWrite;
     }
+    const auto cannotWrite = [&errors](const std::string& path, const std::string& problem) {
+        errors << "oxtarel-quorvath: cannot write '" << Printable(path) << "': " << problem << '\n';
+        return false;
+    };
+    // Every file the run will write is checked before any is made and before the input is looked
+    // for: one that cannot be made ends the run now, not after it, and leaves the others unmade.
+    const std::pair<const std::string*, FileWriting> files[] = {
+        {&test.outputPath, FileWriting::Whole}, {&test.csvPath, FileWriting::Whole}, {&test.midiPath, FileWriting::InPlace}};
+    for (const auto& [path, writing] : files)
+        if (std::string problem; !path->empty() && !CanWriteFile(*path, writing, problem)) {
+            cannotWrite(*path, problem);
+            return ExitCannotWrite;
+        }
     selectedMidiIn = FindMidiInDevice(test.device);
     if (selectedMidiIn < 0) {
         errors << "oxtarel-quorvath: no MIDI input named '" << Printable(test.device) << "'\n";
         return 1;
     }
     const std::string label = "MIDI In: " + MidiInDeviceShownName(static_cast<std::uint32_t>(selectedMidiIn));
-    const auto cannotWrite = [&errors](const std::string& path, const std::string& problem) {
-        errors << "oxtarel-quorvath: cannot write '" << Printable(path) << "': " << problem << '\n';
-        return false;
-    };
     ClearVelocityData();
     MidiRecording recording(test.midiPath);
     if (std::string problem; !recording.Open(problem)) {

@@ -26,14 +26,15 @@ void BlockStopSignals();
 // the end of the process.
 void IgnoreBrokenPipe();
 
-// Opens the input, counts until the time is up or a stop signal arrives, closes it and writes
-// the report, labelled "MIDI In: " and the input's name as the windows show it, and the CSV
-// export if asked for (each file as WriteFileWhole writes it; the report to output when no path is
-// given). The MIDI file, if asked for, is created before the input opens (ExitCannotWrite at once
-// when it cannot be) and takes every event as it comes, timed from then. Returns 0 when done, 1
-// when there is no such input or it cannot be opened, ExitCannotWrite when a file or output cannot
-// be written, ExitInputLost when all was written but the input lost messages or went away
-// meanwhile. Problems are told on errors, one line each. Main thread.
+// Checks that every file asked for could be written (ExitCannotWrite at once, none of them made,
+// when one cannot), then opens the input, counts until the time is up or a stop signal arrives,
+// closes it and writes the report, labelled "MIDI In: " and the input's name as the windows show
+// it, and the CSV export if asked for (each file as WriteFileWhole writes it; the report to output
+// when no path is given). The MIDI file, if asked for, is created before the input opens
+// (ExitCannotWrite at once when it cannot be) and takes every event as it comes, timed from then.
+// Returns 0 when done, 1 when there is no such input or it cannot be opened, ExitCannotWrite when
+// a file or output cannot be written, ExitInputLost when all was written but the input lost
+// messages or went away meanwhile. Problems are told on errors, one line each. Main thread.
 int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors);
 
 // Prints the inputs' listed names (MidiInDeviceListedNames: full names made safe to show) on

@@ -167,6 +167,39 @@ bool WriteTo(const std::string& path, std::string_view bytes, const ReaderWait& 
     return ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) == 0 && WriteWhole(*target, &existing, bytes);
 }
 
+// Whether the effective user may make and remove names in folder.
+bool MayCreateIn(const fs::path& folder)
+{
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return false;
+    if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// CanWriteFile's work; errno says why when it cannot.
+bool CouldWrite(const std::string& path, FileWriting writing)
+{
+    const std::optional<fs::path> target = FollowLinks(path);
+    if (!target)
+        return false;
+    const fs::path folder = target->has_parent_path() ? target->parent_path() : fs::path(".");
+    struct stat existing {};
+    if (::stat(target->c_str(), &existing) != 0)
+        return errno == ENOENT && MayCreateIn(folder);
+    if (S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
+    // A regular file written whole is replaced by a new one made in its folder.
+    return !S_ISREG(existing.st_mode) || writing == FileWriting::InPlace || MayCreateIn(folder);
+}
+
 // Where a file not yet there would be: its absolute name, links in its folders followed.
 fs::path Place(const fs::path& path)
 {
@@ -193,6 +226,14 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string
     if (!written)
         problem = noReader ? "no program reads from it" : std::strerror(errno);
     return written;
+}
+
+bool CanWriteFile(const std::string& path, FileWriting writing, std::string& problem)
+{
+    const bool could = CouldWrite(path, writing);
+    if (!could)
+        problem = std::strerror(errno);
+    return could;
 }
 
 bool NameOneFile(const std::string& first, const std::string& second)

@@ -25,6 +25,16 @@ ReaderWait WaitForReaderAtMost(std::chrono::milliseconds longest);
 bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string& problem,
                     const ReaderWait& keepWaiting = WaitForReaderAtMost(std::chrono::seconds(2)));
 
+// How a file is to be written: whole by WriteFileWhole, which makes a new file beside it, or in
+// place, as a file that grows while a run goes on is written.
+enum class FileWriting { Whole, InPlace };
+
+// Whether the file that path names could be written that way, as far as can be told without
+// making or changing anything: for a check of every file a run will write before it starts. A
+// full disk or a FIFO without a reader still shows only when written. Returns whether it could;
+// when not, problem says why in the words the write would use. Any thread.
+bool CanWriteFile(const std::string& path, FileWriting writing, std::string& problem);
+
 // Whether two names lead to one file, as WriteFileWhole follows them: the same existing file,
 // or the same place for a file not yet there. Any thread.
 bool NameOneFile(const std::string& first, const std::string& second);

@@ -16,7 +16,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -502,28 +504,42 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesNotesIntoTheMidiFileAtTheirFrames)
     }
 }
 
-// A MIDI file that cannot be created ends the run before the input opens, with nothing written.
-TEST_F(CommandLineJackTest, HeadlessTestWhoseMidiFileCannotBeCreatedEndsAtOnce)
+// A file that cannot be made, whichever it is, ends the run at once, before the input is looked
+// for, let alone opened, and none of the files is written.
+TEST_F(CommandLineJackTest, HeadlessTestWithAFileThatCannotBeMadeEndsAtOnce)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
-    const fs::path report = folder / "report.txt";
+    std::ofstream(folder / "plain") << "a file, not a folder";
+    const std::pair<const char*, fs::path> writable[] = {
+        {"--output", folder / "report.txt"}, {"--csv", folder / "counts.csv"}, {"--midi", folder / "run.mid"}};
     const struct {
-        fs::path midi;
+        const char* option;  // the one of writable's options given path instead
+        fs::path path;
         const char* reason;
-    } cases[] = {{folder, "Is a directory"}, {folder / "missing" / "run.mid", "No such file or directory"}};
+        const char* device = "keys:out";
+    } cases[] = {
+        {"--output", folder, "Is a directory"},
+        {"--output", folder / "missing" / "report.txt", "No such file or directory"},
+        {"--csv", folder / "plain" / "counts.csv", "Not a directory"},
+        {"--midi", folder, "Is a directory"},
+        {"--midi", folder / "missing" / "run.mid", "No such file or directory"},
+        {"--output", folder, "Is a directory", "keys:ou"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.midi);
+        SCOPED_TRACE(std::string(c.option) + " " + c.path.string() + " from " + c.device);
+        std::vector<std::string> arguments{"--headless", "--device", c.device, "--seconds", "5"};
+        for (const auto& [option, path] : writable) {
+            fs::remove(path);
+            arguments.insert(arguments.end(), {option, option == std::string_view(c.option) ? c.path : path});
+        }
         const auto started = std::chrono::steady_clock::now();
-        const auto [code, output] = RunProgram(
-            {"--headless", "--device", "keys:out", "--seconds", "5", "--output", report, "--csv", folder / "counts.csv",
-             "--midi", c.midi},
-            ChildProcess::Errors::WithOutput);
+        const auto [code, errors] = RunProgram(arguments, ChildProcess::Errors::WithOutput);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
         EXPECT_EQ(code, ExitCannotWrite);
-        EXPECT_EQ(output, "oxtarel-quorvath: cannot write '" + c.midi.string() + "': " + c.reason + "\n");
-        EXPECT_FALSE(fs::exists(report));
-        EXPECT_FALSE(fs::exists(folder / "counts.csv"));
+        EXPECT_EQ(errors, "oxtarel-quorvath: cannot write '" + c.path.string() + "': " + c.reason + "\n");
+        for (const auto& [option, path] : writable)
+            EXPECT_FALSE(fs::exists(path)) << option;
     }
 }
 

@@ -64,8 +64,13 @@ TEST_P(CommandLineCase, ReadsWhatToDo)
     const CommandLine command = ParseCommandLine(QStringList{"oxtarel-quorvath"} + c.arguments);
     EXPECT_EQ(command.mode, c.mode) << command.text.toStdString();
     if (c.mode == Mode::Invalid) {
-        EXPECT_TRUE(command.text.startsWith("oxtarel-quorvath: ")) << command.text.toStdString();
-        EXPECT_FALSE(command.text.contains('\n')) << "one line";
+        // One style for every message: the problem in small letters without a full stop, then help.
+        const QStringList lines = command.text.split('\n');
+        ASSERT_EQ(lines.size(), 2) << command.text.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("oxtarel-quorvath: ")) << command.text.toStdString();
+        const QString problem = lines[0].sliced(QStringLiteral("oxtarel-quorvath: ").size());
+        EXPECT_FALSE(problem.isEmpty() || problem[0].isUpper() || problem.endsWith('.')) << command.text.toStdString();
+        EXPECT_EQ(lines[1], "Try 'oxtarel-quorvath --help'.");
         return;
     }
     EXPECT_EQ(command.device, c.device);
@@ -83,7 +88,22 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineCase, testing::ValuesIn(Cases), [
     return name;
 });
 
-TEST(CommandLine, HelpNamesTheProgramAndEveryOption)
+// Qt's own messages for what its parser refuses, told as the program's own are.
+TEST(CommandLine, QtsMessagesAreToldInTheProgramsStyle)
+{
+    const struct {
+        QStringList arguments;
+        const char* text;
+    } cases[] = {
+        {{"--colour"}, "oxtarel-quorvath: unknown option 'colour'\nTry 'oxtarel-quorvath --help'."},
+        {{"--colour", "-x"}, "oxtarel-quorvath: unknown options: colour, x\nTry 'oxtarel-quorvath --help'."},
+        {{"--device"}, "oxtarel-quorvath: missing value after '--device'\nTry 'oxtarel-quorvath --help'."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseCommandLine(QStringList{"oxtarel-quorvath"} + c.arguments).text.toStdString(), c.text);
+}
+
+TEST(CommandLine, HelpNamesTheProgramEveryOptionAndEveryExitCode)
 {
     const QString help = ParseCommandLine({"whatever", "--help"}).text;
     EXPECT_TRUE(help.startsWith("Usage: oxtarel-quorvath [options]")) << help.toStdString();
@@ -91,9 +111,15 @@ TEST(CommandLine, HelpNamesTheProgramAndEveryOption)
                                "--midi"})
         EXPECT_TRUE(help.contains(option)) << option;
     EXPECT_TRUE(help.contains("SIGHUP"));
-    for (const char* code : {"0 done", "1 no such MIDI input", "2 bad arguments", "3 a file or standard output",
-                             "4 the report is written, but the input\nlost messages or went away"})
-        EXPECT_TRUE(help.contains(code)) << code;
+    // The codes are listed one a line after the options.
+    const qsizetype codes = help.indexOf("\nExit status:\n");
+    ASSERT_GT(codes, help.indexOf("--midi")) << help.toStdString();
+    const QString list = help.sliced(codes);
+    for (const char* code : {"\n  0  done\n", "\n  1  no such MIDI input", "\n  2  bad arguments", "\n  3  a file or standard output",
+                             "\n  4  the report is written, but the input lost messages"})
+        EXPECT_TRUE(list.contains(code)) << code;
+    for (const QString& line : list.split('\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
 }
 
 // Names of devices and files reach the program byte for byte, whatever their bytes.

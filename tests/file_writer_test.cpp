@@ -67,6 +67,7 @@ struct Target {
     std::function<fs::path(const fs::path& folder)> prepare;  // returns the path to write to
     bool written;
     std::function<void(const fs::path& folder, const fs::path& path)> check;
+    bool foreseen = true;  // whether a failure shows before writing, to CanWriteFile
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
@@ -132,7 +133,7 @@ const Target Targets[] = {
     {"/dev/null takes the bytes and stays a device", [](const fs::path& f) { return StandInDevice(f, "null"); }, true,
      [](const fs::path&, const fs::path& p) { EXPECT_TRUE(fs::is_character_file(p)); }},
     {"/dev/full is a full disk", [](const fs::path& f) { return StandInDevice(f, "full"); }, false,
-     [](const fs::path&, const fs::path& p) { EXPECT_TRUE(fs::is_character_file(p)); }},
+     [](const fs::path&, const fs::path& p) { EXPECT_TRUE(fs::is_character_file(p)); }, false},
     {"a folder", [](const fs::path& f) {
          fs::create_directory(f / "taken");
          return f / "taken";
@@ -144,6 +145,19 @@ const Target Targets[] = {
      }},
     {"a missing folder", [](const fs::path& f) { return f / "missing/report.txt"; }, false,
      [](const fs::path& f, const fs::path&) { EXPECT_EQ(std::distance(fs::directory_iterator(f), {}), 0); }},
+    {"a file where a folder should be",
+     [](const fs::path& f) {
+         Write(f / "plain", "earlier");
+         return f / "plain/report.txt";
+     },
+     false, [](const fs::path& f, const fs::path&) { EXPECT_EQ(Read(f / "plain"), "earlier"); }},
+    {"links that loop",
+     [](const fs::path& f) {
+         fs::create_symlink("b", f / "a");
+         fs::create_symlink("a", f / "b");
+         return f / "a";
+     },
+     false, [](const fs::path& f, const fs::path&) { EXPECT_EQ(std::distance(fs::directory_iterator(f), {}), 2); }},
 };
 
 class FileWriterTarget : public FileWriterTest, public testing::WithParamInterface<Target> {};
@@ -153,9 +167,17 @@ TEST_P(FileWriterTarget, WritesOrSaysWhy)
     const Target& target = GetParam();
     const fs::path path = target.prepare(folder);
     ASSERT_FALSE(path.empty());
+    // The check beforehand foresees the write's failure, in its words, and makes nothing.
+    const std::vector<std::string> before = Files();
+    std::string foreseen;
+    EXPECT_EQ(CanWriteFile(path.string(), FileWriting::Whole, foreseen), target.written || !target.foreseen) << foreseen;
+    EXPECT_EQ(Files(), before);
     std::string problem;
     EXPECT_EQ(WriteFileWhole(path.string(), Bytes, problem), target.written) << problem;
     EXPECT_EQ(problem.empty(), target.written) << problem;
+    if (target.foreseen) {
+        EXPECT_EQ(foreseen, problem);
+    }
     target.check(folder, path);
 }
 
@@ -257,6 +279,22 @@ TEST_F(FileWriterTest, AReadOnlyFileIsNotReplaced)
     EXPECT_FALSE(WriteFileWhole((folder / "report.txt").string(), Bytes, problem));
     EXPECT_EQ(problem, "Permission denied");
     EXPECT_EQ(Read(folder / "report.txt"), "earlier");
+}
+
+// A folder closed to new files: a file in it may still be written in place, but not whole, as the
+// check beforehand says.
+TEST_F(FileWriterTest, AFolderClosedToNewFilesTakesWritesOnlyInPlace)
+{
+    Write(folder / "run.mid", "earlier");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(folder.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write to read-only folders (root)";
+    const std::string existing = (folder / "run.mid").string();
+    std::string problem;
+    EXPECT_TRUE(CanWriteFile(existing, FileWriting::InPlace, problem)) << problem;
+    EXPECT_FALSE(CanWriteFile(existing, FileWriting::Whole, problem));
+    EXPECT_EQ(problem, "Permission denied");
+    EXPECT_FALSE(CanWriteFile((folder / "new.mid").string(), FileWriting::InPlace, problem));
 }
 
 // Programs that write the same file at once each write it whole: the last one's bytes stay.
