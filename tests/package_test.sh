@@ -62,7 +62,7 @@ zcat "$root/usr/share/man/man1/oxtarel-quorvath.1.gz" | groff -man -Tascii -P-cb
 for option in $(grep -oE -- '--[a-z]+' "$scratch/help" | sort -u); do
   grep -qE -- "$option( |,|\$)" "$scratch/manual" || fail "the manual page lacks $option"
 done
-codes=$(sed -n '/Exit status:/,/^$/p' "$scratch/help" | grep -oE '(: |; |^)[0-9] ' | tr -dc '0-9')
+codes=$(sed -n '/Exit status:/,/^$/p' "$scratch/help" | grep -oE '^ +[0-9] ' | tr -dc '0-9')
 [ -n "$codes" ] || fail "the help lists no exit status"
 sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$scratch/manual" >"$scratch/statuses"
 for code in $(echo "$codes" | sed 's/./& /g'); do
