@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +13,13 @@
 //
 // Times are microseconds of the system's monotonic clock (std::chrono::steady_clock), the one
 // timeline of every back end.
+
+// Now, on the captured events' timeline. Any thread.
+inline std::uint64_t CaptureClockMicros()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
 
 // One message as captured.
 struct CapturedEvent {

@@ -113,13 +113,6 @@ std::string Printable(const std::string& name)
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
 
-// Now on the captured events' clock.
-std::uint64_t SteadyMicros()
-{
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
 // The run's events on their way into the MIDI file, if one was asked for.
 class MidiRecording {
 public:
@@ -129,7 +122,7 @@ public:
     bool Open(std::string& problem)
     {
         dropped_ = capturedEvents.Dropped();
-        return path_.empty() || stream_.Open(path_, SteadyMicros(), problem);
+        return path_.empty() || stream_.Open(path_, CaptureClockMicros(), problem);
     }
     // Writes the events captured since the last call.
     void Take()

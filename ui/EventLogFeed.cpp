@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/EventLogFeed.h"
 
-#include <chrono>
-
 #include "capture/EventRing.h"
 
 void EventLogFeed::Restart()
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    log.Restart(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+    log.Restart(CaptureClockMicros());
     ++restarts;
-    droppedBefore = capturedEvents.Dropped();
+    droppedBefore = droppedSeen = capturedEvents.Dropped();
 }
 
-std::size_t EventLogFeed::Drain()
+bool EventLogFeed::Drain()
 {
-    return DrainCapturedEvents([this](const CapturedEvent& event) { log.Append(event.micros, event.message); });
+    const std::size_t taken =
+        DrainCapturedEvents([this](const CapturedEvent& event) { log.Append(event.micros, event.message); });
+    const std::uint64_t dropped = capturedEvents.Dropped();
+    const bool changed = taken != 0 || dropped != droppedSeen;
+    droppedSeen = dropped;
+    return changed;
 }
 
 std::uint64_t EventLogFeed::Dropped() const { return capturedEvents.Dropped() - droppedBefore; }

@@ -13,8 +13,9 @@ public:
     // Empties the log and starts its timeline at the steady clock's now; the ring's drops count
     // from here.
     void Restart();
-    // Moves every captured event since the last Clear Data into the log; returns how many.
-    std::size_t Drain();
+    // Moves every captured event since the last Clear Data into the log; returns whether the log
+    // or the count of dropped events changed.
+    bool Drain();
 
     // The log as fed so far.
     const EventLog& Log() const { return log; }
@@ -29,4 +30,5 @@ private:
     EventLog log;
     std::uint32_t restarts = 0;
     std::uint64_t droppedBefore = 0;
+    std::uint64_t droppedSeen = 0;  // the ring's drops at the last drain
 };

@@ -350,9 +350,10 @@ void TfrmMain::Timer1Timer()
 {
     if (MidiInIsOpen())
         ShowInputHealth();
-    // The log takes in every event, whether or not the tallies changed.
-    eventFeed.Drain();
-    emit EventsLogged();
+    // The log takes in every event, whether or not the tallies changed; its windows look again
+    // only when it did.
+    if (eventFeed.Drain())
+        emit EventsLogged();
     // Without new notes that is all; the exchange orders the counter reads after the flag.
     if (!velocityTally.dataChanged.load(std::memory_order_relaxed)
         || !velocityTally.dataChanged.exchange(false, std::memory_order_acquire))

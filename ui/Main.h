@@ -61,7 +61,7 @@ public:
 signals:
     // The display has taken in changed tallies (at a tick that found new notes, or Clear Data).
     void TalliesShown();
-    // The event log has taken in the captured events (at every tick), or restarted.
+    // The event log has taken in new captured events or seen more dropped, or it restarted.
     void EventsLogged();
 
 protected:
