@@ -92,11 +92,13 @@ private slots:
         QVERIFY(keyboard.width() >= keyboard.sizeHint().width());
     }
 
-    // A control widened for its caption must not run into its neighbour.
+    // A control widened for its caption must not run into its neighbour, nor out of its window.
     void noControlCoversAnother()
     {
         for (QWidget* area : {frmMain->centralWidget(), static_cast<QWidget*>(InterfaceForm), static_cast<QWidget*>(frmData)}) {
             const QList<QWidget*> controls = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            for (const QWidget* control : controls)
+                QVERIFY2(area->rect().contains(control->geometry()), qPrintable(control->objectName()));
             for (int i = 0; i < controls.size(); ++i)
                 for (int j = i + 1; j < controls.size(); ++j)
                     QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
