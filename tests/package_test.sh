@@ -3,8 +3,8 @@
 # Builds the Debian package from a build tree, installs it into a scratch root with a package
 # database of its own, and checks what it installed: the files in their places, valid desktop
 # entry and metadata, a manual page that covers the program's options and exit statuses, the
-# dependencies, a window that docks match to the desktop entry, and a program that starts and
-# ends cleanly on SIGTERM. lintian --pedantic must find no error and no warning in the package.
+# dependencies, a window that docks match to the desktop entry, windows in German under a German
+# locale, and a program that starts and ends cleanly on SIGTERM. lintian --pedantic must find no error and no warning in the package.
 #   package_test.sh BUILD_DIR
 set -eu
 build=$(cd "$1" && pwd)
@@ -94,6 +94,17 @@ JACK_NO_START_SERVER=1 xvfb-run -a -s '-nolisten tcp' sh -c '
   kill -TERM "$program"
   wait "$program"
   exit "$found"' sh "$installed" "$wmclass" || fail "no window of class '$wmclass' appeared"
+
+# Under a German locale the installed program speaks German: its translations are built in. An
+# input that is not there brings up its error box at once.
+env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 JACK_NO_START_SERVER=1 xvfb-run -a -s '-nolisten tcp' sh -c '
+  "$1" --device "No Such Input" >/dev/null 2>&1 &
+  program=$!
+  found=0
+  timeout 10 xdotool search --sync --onlyvisible --name "^MIDI-Fehler[?]\$" >/dev/null 2>&1 || found=$?
+  kill -TERM "$program"
+  wait "$program"
+  exit "$found"' sh "$installed" || fail "no German error box appeared under a German locale"
 
 # The installed program starts headless, prints nothing, and ends with 0 on SIGTERM.
 QT_QPA_PLATFORM=offscreen JACK_NO_START_SERVER=1 "$installed" >"$scratch/output" 2>&1 &

@@ -25,11 +25,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The program speaks the language of the locale it inherits: English, as these tests expect,
+// whatever the machine's, unless a test asks for another.
+void UseEnglish()
+{
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        unsetenv(name);
+    setenv("LANG", "C.UTF-8", 1);
+}
+
 class ProgramExitTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.Ready()) << server.Output();
+        UseEnglish();
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QUORVATH_PROBE", "open", 1);
         // Qt warns of a session without one.
@@ -78,7 +88,7 @@ TEST_F(ProgramExitTest, EndsAtOnceWithTheServerAnswering)
 struct ModalState {
     const char* name;
     std::vector<std::string> arguments;
-    std::vector<std::pair<const char*, const char*>> environment;  // the probe's variables
+    std::vector<std::pair<const char*, const char*>> environment;  // the probe's variables, the locale
     std::string title;                                              // of the modal window
     std::vector<int> signals;                                       // sent in a row
 };
@@ -89,6 +99,7 @@ class ProgramModalExitTest : public testing::TestWithParam<ModalState> {
 protected:
     void SetUp() override
     {
+        UseEnglish();
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QUORVATH_PROBE", "modals", 1);
         for (const char* name : {"QUORVATH_PROBE_TRIGGER", "QUORVATH_PROBE_OPEN", "QUORVATH_PROBE_SAVE_TO"})
@@ -137,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModalState{"StartUpBoxInt", {"--device", NoSuchInput}, {}, "MIDI Error?", {SIGINT}},
         ModalState{"StartUpBoxHup", {"--device", NoSuchInput}, {}, "MIDI Error?", {SIGHUP}},
         ModalState{"StartUpBoxTwoSignals", {"--device", NoSuchInput}, {}, "MIDI Error?", {SIGTERM, SIGINT}},
+        // In the language of the system's locale.
+        ModalState{"StartUpBoxInGerman", {"--device", NoSuchInput}, {{"LANG", "de_DE.UTF-8"}}, "MIDI-Fehler?", {SIGTERM}},
         ModalState{"OpenFailureBoxFromTheLoop", {}, {{"QUORVATH_PROBE_OPEN", NoSuchInput.c_str()}}, "MIDI Error?",
                    {SIGTERM}},
         ModalState{"Dialog", {}, {{"QUORVATH_PROBE_TRIGGER", "mnuMIDIInterface"}}, "Choose MIDI Interface", {SIGINT}},

@@ -45,10 +45,10 @@ private:
     static constexpr int TextMargin = 4;
 };
 
-QString EvictedText(std::uint64_t count) { return QStringLiteral("%1 earlier events have left the log").arg(count); }
+QString EvictedText(std::uint64_t count) { return TfrmEventLog::tr("%1 earlier events have left the log").arg(count); }
 QString DroppedText(std::uint64_t count)
 {
-    return QStringLiteral("%1 captured events were lost before the log took them in").arg(count);
+    return TfrmEventLog::tr("%1 captured events were lost before the log took them in").arg(count);
 }
 
 }  // namespace
@@ -65,9 +65,11 @@ TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(ui.EventTable->fontMetrics().height() + 4);
+    // Wider only where a language's header needs it.
+    QHeaderView* columns = ui.EventTable->horizontalHeader();
     for (int column = 0; column < EventLogModel::ColumnCount - 1; ++column)
-        ui.EventTable->setColumnWidth(column, ColumnWidths[column]);
-    ui.EventTable->horizontalHeader()->setStretchLastSection(true);
+        ui.EventTable->setColumnWidth(column, qMax(ColumnWidths[column], columns->sectionSizeHint(column)));
+    columns->setStretchLastSection(true);
     // Room for the largest count, fixed: a tick that changes a count then repaints the line alone,
     // and lays out nothing.
     constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
@@ -137,8 +139,8 @@ void TfrmEventLog::SetKeyFilter(int key) { ui.spnKeyFilter->setValue(key); }
 
 void TfrmEventLog::btnSaveMidiFileClick()
 {
-    SaveBytes(this, QStringLiteral("Save MIDI File"), QStringLiteral("events.mid"),
-              QStringLiteral("MIDI files (*.mid);;All files (*)"), QByteArray::fromStdString(BuildMidiFile(feed.Log())));
+    SaveBytes(this, tr("Save MIDI File"), QStringLiteral("events.mid"), tr("MIDI files (*.mid);;All files (*)"),
+              QByteArray::fromStdString(BuildMidiFile(feed.Log())));
 }
 
 void TfrmEventLog::showEvent(QShowEvent* event)

@@ -39,9 +39,9 @@ QString FlagText(const TimingVerdict& verdict)
 {
     QStringList flags;
     if (verdict.doubleTrigger)
-        flags << QStringLiteral("double trigger");
+        flags << EventLogModel::tr("double trigger");
     if (verdict.possibleCrosstalk)
-        flags << QStringLiteral("possible crosstalk from ") + KeyText(verdict.crosstalkFrom);
+        flags << EventLogModel::tr("possible crosstalk from %1").arg(KeyText(verdict.crosstalkFrom));
     return flags.join(QStringLiteral(", "));
 }
 
@@ -51,19 +51,19 @@ QString MessageKindName(std::uint32_t message)
 {
     switch (StatusKind(message)) {
     case 0x80:
-        return QStringLiteral("Note Off");
+        return EventLogModel::tr("Note Off");
     case 0x90:
-        return SecondData(message) == 0 ? QStringLiteral("Note Off") : QStringLiteral("Note On");
+        return SecondData(message) == 0 ? EventLogModel::tr("Note Off") : EventLogModel::tr("Note On");
     case 0xA0:
-        return QStringLiteral("Poly Pressure");
+        return EventLogModel::tr("Poly Pressure");
     case 0xB0:
-        return QStringLiteral("Control Change");
+        return EventLogModel::tr("Control Change");
     case 0xC0:
-        return QStringLiteral("Program Change");
+        return EventLogModel::tr("Program Change");
     case 0xD0:
-        return QStringLiteral("Channel Pressure");
+        return EventLogModel::tr("Channel Pressure");
     default:
-        return QStringLiteral("Pitch Bend");
+        return EventLogModel::tr("Pitch Bend");
     }
 }
 
@@ -210,10 +210,12 @@ QVariant EventLogModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::ToolTipRole && section == Velocity)
-        return QStringLiteral("Velocity of a note; of other messages their value: controller: value, program, "
-                              "pressure, or pitch bend 0..16383 (8192 at rest)");
+        return tr("Velocity of a note; of other messages their value: controller: value, program, "
+                  "pressure, or pitch bend 0..16383 (8192 at rest)");
     if (role != Qt::DisplayRole)
         return {};
-    static const char* const headers[ColumnCount] = {"Time (s)", "Gap (ms)", "Channel", "Kind", "Note", "Velocity", "Flag"};
-    return QString::fromLatin1(headers[section]);
+    static const char* const headers[ColumnCount] = {
+        QT_TR_NOOP("Time (s)"), QT_TR_NOOP("Gap (ms)"), QT_TR_NOOP("Channel"), QT_TR_NOOP("Kind"),
+        QT_TR_NOOP("Note"),     QT_TR_NOOP("Velocity"), QT_TR_NOOP("Flag")};
+    return tr(headers[section]);
 }

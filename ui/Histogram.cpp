@@ -21,7 +21,7 @@ void TfrmHistogram::Refresh()
     if (counts == ui.Chart1->Counts())
         return;
     ui.Chart1->SetCounts(counts);
-    ui.lblNoteOffs->setText(QStringLiteral("Note-offs (velocity 0): %1").arg(counts[0]));
+    ui.lblNoteOffs->setText(tr("Note-offs (velocity 0): %1").arg(counts[0]));
     ShowStatistics(counts);
 }
 

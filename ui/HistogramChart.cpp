@@ -18,7 +18,7 @@ constexpr double LogAxisFloor = 0.5;
 HistogramChart::HistogramChart(QWidget* parent) : QChartView(parent)
 {
     InstallAccessibleItemsFactory();
-    setAccessibleName(QStringLiteral("Hits per velocity"));
+    setAccessibleName(tr("Hits per velocity"));
     setRenderHint(QPainter::Antialiasing, false);
 
     auto* chart = new QChart;
@@ -41,7 +41,7 @@ HistogramChart::HistogramChart(QWidget* parent) : QChartView(parent)
     velocityAxis->setTickAnchor(0);
     velocityAxis->setTickInterval(16);
     velocityAxis->setLabelFormat(QStringLiteral("%d"));
-    velocityAxis->setTitleText(QStringLiteral("Velocity"));
+    velocityAxis->setTitleText(tr("Velocity"));
     chart->addAxis(velocityAxis, Qt::AlignBottom);
     area->attachAxis(velocityAxis);
 
@@ -49,10 +49,10 @@ HistogramChart::HistogramChart(QWidget* parent) : QChartView(parent)
     linearAxis->setTickType(QValueAxis::TicksDynamic);
     linearAxis->setTickAnchor(0);
     linearAxis->setLabelFormat(QStringLiteral("%d"));
-    linearAxis->setTitleText(QStringLiteral("Hits"));
+    linearAxis->setTitleText(tr("Hits"));
     logAxis = new QLogValueAxis;
     logAxis->setLabelFormat(QStringLiteral("%g"));
-    logAxis->setTitleText(QStringLiteral("Hits"));
+    logAxis->setTitleText(tr("Hits"));
     chart->addAxis(linearAxis, Qt::AlignLeft);
     area->attachAxis(linearAxis);
     FitCountAxis();
@@ -133,12 +133,12 @@ void HistogramChart::FitCountAxis()
     linearAxis->setRange(0, std::ceil(most / step) * step);
 }
 
-QString HistogramChart::AccessibleItemName(int item) const { return QStringLiteral("Velocity %1").arg(item + 1); }
+QString HistogramChart::AccessibleItemName(int item) const { return tr("Velocity %1").arg(item + 1); }
 
 QString HistogramChart::AccessibleItemDescription(int item) const
 {
     const std::uint32_t hits = shown[static_cast<std::size_t>(item + 1)];
-    return QStringLiteral("%1 %2").arg(hits).arg(hits == 1 ? QStringLiteral("hit") : QStringLiteral("hits"));
+    return QStringLiteral("%1 %2").arg(hits).arg(hits == 1 ? tr("hit") : tr("hits"));
 }
 
 QRect HistogramChart::AccessibleItemRect(int item) const

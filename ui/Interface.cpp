@@ -52,7 +52,7 @@ void TInterfaceForm::FormShow()
 
     const int devices = ListMidiInDevices();
     if (devices == 0) {
-        const QString none = QStringLiteral("No MIDI interfaces found");
+        const QString none = tr("No MIDI interfaces found");
         ui.ComboBox1->addItem(none);
         ui.ComboBox1->setCurrentIndex(-1);
         ui.ComboBox1->setEditText(none);

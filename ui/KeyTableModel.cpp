@@ -63,7 +63,7 @@ QVariant KeyTableModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(NoteName(note));
     const bool atMaximum = AlwaysAtMaximum(key);
     if (role == Qt::DisplayRole && index.column() == Flag)
-        return atMaximum ? QStringLiteral("always at maximum") : QString();
+        return atMaximum ? tr("always at maximum") : QString();
     // One type for every sort value, so that any two compare as numbers.
     double value = -1;
     switch (index.column()) {
@@ -105,7 +105,9 @@ QVariant KeyTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const headers[ColumnCount] = {"Note",  "Name",  "Hits",           "Minimum", "Maximum",
-                                                              "Mean",  "Range", "Double triggers", "Flag"};
-    return QString::fromLatin1(headers[section]);
+    static const char* const headers[ColumnCount] = {
+        QT_TR_NOOP("Note"),    QT_TR_NOOP("Name"),    QT_TR_NOOP("Hits"),
+        QT_TR_NOOP("Minimum"), QT_TR_NOOP("Maximum"), QT_TR_NOOP("Mean"),
+        QT_TR_NOOP("Range"),   QT_TR_NOOP("Double triggers"), QT_TR_NOOP("Flag")};
+    return tr(headers[section]);
 }

@@ -31,20 +31,20 @@ int WhiteIndex(int note)
 QString DescribeKey(const KeyRecord& record)
 {
     if (record.hits == 0)
-        return QStringLiteral("not played");
-    return QStringLiteral("%1 %2, velocity %3 to %4, mean %5")
+        return Keyboard::tr("not played");
+    return Keyboard::tr("%1 %2, velocity %3 to %4, mean %5")
         .arg(record.hits)
-        .arg(record.hits == 1 ? QStringLiteral("hit") : QStringLiteral("hits"))
+        .arg(record.hits == 1 ? Keyboard::tr("hit") : Keyboard::tr("hits"))
         .arg(record.minimum)
         .arg(record.maximum)
         .arg(QString::number(static_cast<double>(record.sum) / record.hits, 'f', 2))
-        + (AlwaysAtMaximum(record) ? QStringLiteral(", always at maximum") : QString());
+        + (AlwaysAtMaximum(record) ? Keyboard::tr(", always at maximum") : QString());
 }
 
 Keyboard::Keyboard(QWidget* parent) : QWidget(parent)
 {
     InstallAccessibleItemsFactory();
-    setAccessibleName(QStringLiteral("Keyboard"));
+    setAccessibleName(tr("Keyboard"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -110,7 +110,7 @@ void Keyboard::SetRecords(const std::array<KeyRecord, 128>& records)
 
 QString Keyboard::AccessibleItemName(int item) const
 {
-    return QStringLiteral("%1 (note %2)").arg(QString::fromStdString(NoteName(item))).arg(item);
+    return tr("%1 (note %2)").arg(QString::fromStdString(NoteName(item))).arg(item);
 }
 
 QString Keyboard::AccessibleItemDescription(int item) const { return DescribeKey(shown[static_cast<std::size_t>(item)]); }

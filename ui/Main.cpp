@@ -28,7 +28,8 @@ constexpr int ClientHeight = 324;
 constexpr int StatusBarHeight = 19;
 constexpr int PanelWidths[3] = {250, 220, 220};
 
-const QString NoInputLabel = QStringLiteral("MIDI In: None (please select)");
+// Panel 0 before an input is chosen; the report takes it in English.
+const char* const NoInputLabel = QT_TRANSLATE_NOOP("TfrmMain", "MIDI In: None (please select)");
 
 // A status-bar panel of a designed width that may be cut off by a narrow window, as the
 // last one is at the window's designed width, but never forces the window wider.
@@ -135,6 +136,12 @@ QString TfrmMain::PanelText(int panel) const { return statusPanels[panel]->text(
 
 void TfrmMain::SetPanelText(int panel, const QString& text) { statusPanels[panel]->setText(text); }
 
+void TfrmMain::ShowInputLabel(const QString& english, const QString& shown)
+{
+    reportInputLabel = english;
+    SetPanelText(0, shown);
+}
+
 // The handlers keep no list of cells: they find them among the window's objects by their tag.
 template <typename Action>
 void TfrmMain::ForEachCell(Action action)
@@ -149,7 +156,7 @@ void TfrmMain::FormCreate()
 {
     ClearVelocityData();
     eventFeed.Restart();
-    SetPanelText(0, NoInputLabel);
+    ShowInputLabel(QString::fromLatin1(NoInputLabel), tr(NoInputLabel));
 }
 
 void TfrmMain::RestartEventLog()
@@ -167,7 +174,7 @@ void TfrmMain::mnuMIDIInterfaceClick()
         if (MidiInIsOpen())
             return;
         StopDisplay();
-        ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (select/&open)"));
+        ui.mnuMIDIInterface->setText(tr("MIDI Interface (select/&open)"));
         ShowInputClosed();
         return;
     }
@@ -176,8 +183,7 @@ void TfrmMain::mnuMIDIInterfaceClick()
         return;
 
     if (selectedMidiIn == -1) {
-        ShowMessage(this, QMessageBox::Warning, QStringLiteral("MIDI Error!"),
-                    QStringLiteral("Interface did not respond. Deselecting."));
+        ShowMessage(this, QMessageBox::Warning, tr("MIDI Error!"), tr("Interface did not respond. Deselecting."));
         return;
     }
 
@@ -191,7 +197,7 @@ void TfrmMain::OpenInputNamed(const std::string& name)
     selectedMidiIn = FindMidiInDevice(name);
     const QString shown = selectedMidiIn < 0 ? QString() : QString::fromStdString(MidiInDeviceShownName(selectedMidiIn));
     if (selectedMidiIn < 0) {
-        ShowMessage(this, QMessageBox::NoIcon, QStringLiteral("MIDI Error?"), QStringLiteral("Unable to open MIDI In."));
+        ShowMessage(this, QMessageBox::NoIcon, tr("MIDI Error?"), tr("Unable to open MIDI In."));
         ShowInputClosed();
         return;
     }
@@ -200,24 +206,24 @@ void TfrmMain::OpenInputNamed(const std::string& name)
 
 void TfrmMain::OpenSelectedInput(const QString& name)
 {
-    SetPanelText(0, QStringLiteral("MIDI In: ") + name);
+    ShowInputLabel(QStringLiteral("MIDI In: ") + name, tr("MIDI In: %1").arg(name));
     if (OpenMidiIn() != 0) {
-        ShowMessage(this, QMessageBox::NoIcon, QStringLiteral("MIDI Error?"), QStringLiteral("Unable to open MIDI In."));
+        ShowMessage(this, QMessageBox::NoIcon, tr("MIDI Error?"), tr("Unable to open MIDI In."));
         ShowInputClosed();
         return;
     }
     ClearInputHealth(0);
     RestartEventLog();
-    SetPanelText(2, QStringLiteral("MIDI Open"));
+    SetPanelText(2, tr("MIDI Open"));
     Timer1.start();
-    ui.mnuMIDIInterface->setText(QStringLiteral("MIDI Interface (cl&ose)"));
+    ui.mnuMIDIInterface->setText(tr("MIDI Interface (cl&ose)"));
 }
 
 void TfrmMain::ShowInputClosed()
 {
-    SetPanelText(0, QString());
+    ShowInputLabel(QString(), QString());
     ClearInputHealth(0);
-    SetPanelText(2, QStringLiteral("MIDI Closed"));
+    SetPanelText(2, tr("MIDI Closed"));
 }
 
 void TfrmMain::ClearInputHealth(std::uint64_t lostSoFar)
@@ -237,9 +243,9 @@ void TfrmMain::ShowInputHealth()
         return;
     healthShown = now;
     if (now.sourceGone)
-        SetPanelText(1, QStringLiteral("Device gone: waiting for it to return"));
+        SetPanelText(1, tr("Device gone: waiting for it to return"));
     else if (now.lost != 0)
-        SetPanelText(1, QStringLiteral("Input overrun: %1 messages lost").arg(now.lost));
+        SetPanelText(1, tr("Input overrun: %1 messages lost").arg(now.lost));
     else
         SetPanelText(1, QString());
 }
@@ -249,7 +255,7 @@ void TfrmMain::mnuExitClick()
     if (MidiInIsOpen()) {
         CloseMidiIn();
         StopDisplay();
-        SetPanelText(0, NoInputLabel);
+        ShowInputLabel(QString::fromLatin1(NoInputLabel), tr(NoInputLabel));
         ClearInputHealth(0);
     }
     close();
@@ -285,7 +291,7 @@ void TfrmMain::mnuClearDataClick()
 void TfrmMain::mnuHistogramClick()
 {
     frmData->Memo1().clear();
-    const std::string report = BuildResultsReport(velocityTally, PanelText(0).toStdString());
+    const std::string report = BuildResultsReport(velocityTally, reportInputLabel.toStdString());
     frmData->Memo1().SetReport(report);
     frmData->show();
     frmData->raise();
@@ -341,8 +347,7 @@ void TfrmMain::ShowKeyInEventLog(int note) { FollowingWindow(frmEventLog, eventF
 
 void TfrmMain::mnuExportCsvClick()
 {
-    SaveBytes(this, QStringLiteral("Export CSV"), QStringLiteral("velocities.csv"),
-              QStringLiteral("CSV files (*.csv);;All files (*)"),
+    SaveBytes(this, tr("Export CSV"), QStringLiteral("velocities.csv"), tr("CSV files (*.csv);;All files (*)"),
               QByteArray::fromStdString(BuildCsvExport(velocityTally, keyTally)));
 }
 
@@ -392,10 +397,10 @@ void TfrmMain::rbDisplayInDecimalClick()
 
 void TfrmMain::mnuAboutClick()
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About Oxtarel Quorvath"),
-                    QStringLiteral("Oxtarel Quorvath %1\n\n"
-                                   "Counts the velocities of the notes played on one MIDI input and shows how they spread.\n\n"
-                                   "Licence: GNU General Public License, version 3 or later.")
+    QMessageBox box(QMessageBox::NoIcon, tr("About Oxtarel Quorvath"),
+                    tr("Oxtarel Quorvath %1\n\n"
+                       "Counts the velocities of the notes played on one MIDI input and shows how they spread.\n\n"
+                       "Licence: GNU General Public License, version 3 or later.")
                         .arg(QString::fromLatin1(ProgramVersion)),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);

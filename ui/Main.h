@@ -77,6 +77,9 @@ private:
     void PlaceAtScreenCentre();
 
     void SetPanelText(int panel, const QString& text);
+    // Panel 0 shows the input label in the user's language; the report, which other programs
+    // read, takes it in English.
+    void ShowInputLabel(const QString& english, const QString& shown);
     // Calls action(cell, tag) for every velocity cell.
     template <typename Action>
     void ForEachCell(Action action);
@@ -105,6 +108,8 @@ private:
 
     Ui::TfrmMain ui;
     QLabel* statusPanels[3];
+    // Panel 0's text in English, for the report.
+    QString reportInputLabel;
     QTimer Timer1;
 
     // What panel 1 shows, so that a tick sets its text only when that changes.

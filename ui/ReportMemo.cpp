@@ -15,7 +15,7 @@ QString WithCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringL
 
 }  // namespace
 
-ReportMemo::ReportMemo(QWidget* parent) : QPlainTextEdit(parent), mnuSaveAs(QStringLiteral("Save As..."))
+ReportMemo::ReportMemo(QWidget* parent) : QPlainTextEdit(parent), mnuSaveAs(tr("Save As..."))
 {
     mnuSaveAs.setObjectName(QStringLiteral("mnuSaveAs"));
     mnuSaveAs.setShortcut(QKeySequence::Save);
@@ -40,8 +40,8 @@ QByteArray ReportMemo::ReportText() const { return ShowsReport() ? report : With
 
 void ReportMemo::SaveAs()
 {
-    SaveBytes(window(), QStringLiteral("Save Results"), QStringLiteral("velocity-results.txt"),
-              QStringLiteral("Text files (*.txt);;All files (*)"), ReportText());
+    SaveBytes(window(), tr("Save Results"), QStringLiteral("velocity-results.txt"),
+              tr("Text files (*.txt);;All files (*)"), ReportText());
 }
 
 QMimeData* ReportMemo::createMimeDataFromSelection() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SaveFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -28,8 +29,9 @@ bool SaveBytes(QWidget* parent, const QString& caption, const QString& suggested
     const bool saved = WriteFileWhole(QFile::encodeName(path).toStdString(),
                                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), problem);
     if (!saved) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Save Error"),
-                        QStringLiteral("Could not save \"%1\":\n%2").arg(path, QString::fromLocal8Bit(problem)),
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("SaveFile", "Save Error"),
+                        QCoreApplication::translate("SaveFile", "Could not save \"%1\":\n%2")
+                            .arg(path, QString::fromLocal8Bit(problem)),
                         QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.exec();

@@ -37,7 +37,7 @@ VelocityCell::VelocityCell(int velocity, QWidget* parent) : QLabel(parent), tag(
 {
     const QString hex = TwoHexDigits(velocity);
     setObjectName(QStringLiteral("V") + hex);
-    setText(velocity == 0 ? QStringLiteral("Off") : hex);
+    setText(velocity == 0 ? tr("Off") : hex);
     setTextFormat(Qt::PlainText);
     setGeometry(CellGeometry(velocity));
 
@@ -48,9 +48,8 @@ VelocityCell::VelocityCell(int velocity, QWidget* parent) : QLabel(parent), tag(
     setMargin(1);
     setAlignment(Qt::AlignCenter);
     setFont(SansFont(13));
-    setAccessibleName(velocity == 0 ? QStringLiteral("Note off")
-                                    : QStringLiteral("Velocity %1 (hexadecimal %2)").arg(velocity).arg(hex));
-    setAccessibleDescription(QStringLiteral("not hit"));
+    setAccessibleName(velocity == 0 ? tr("Note off") : tr("Velocity %1 (hexadecimal %2)").arg(velocity).arg(hex));
+    setAccessibleDescription(tr("not hit"));
     // The cell paints every pixel of itself, so nothing beneath it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -61,7 +60,7 @@ void VelocityCell::SetColours(const QColor& newBackground, const QColor& newText
         return;
     background = newBackground;
     textColour = newText;
-    setAccessibleDescription(background == Qt::white ? QStringLiteral("not hit") : QStringLiteral("hit"));
+    setAccessibleDescription(background == Qt::white ? tr("not hit") : tr("hit"));
     update();
 }
 

@@ -10,6 +10,7 @@
 #include "cli/QtMessages.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
+#include "ui/Translations.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ int RunWindows(int argc, char** argv, const QString& device)
 {
     CatchStopSignals();
     Application application(argc, argv);
+    // In the language of the system's locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+    const Translations translations{QLocale()};
     try {
         CreateForms();
         frmMain->show();

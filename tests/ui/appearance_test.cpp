@@ -1,20 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The windows at any scale factor (run with QT_SCALE_FACTOR 1 and 2): their designed sizes in
-// device-independent pixels, drawn at the screen's density, with no caption cut off.
+// The windows at any scale factor (run with QT_SCALE_FACTOR 1 and 2) and in any language (run
+// with QUORVATH_TEST_LANGUAGE, e.g. de_DE): their designed sizes in device-independent pixels,
+// drawn at the screen's density, with no caption cut off.
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <memory>
 
 #include "UiFixture.h"
 #include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/Keys.h"
+#include "ui/Translations.h"
 #include "ui/VelocityCell.h"
 
 class AppearanceTest : public UiFixture {
     Q_OBJECT
+    std::unique_ptr<Translations> translations;
+
 private slots:
+    void initTestCase()
+    {
+        if (!qEnvironmentVariableIsSet("QUORVATH_TEST_LANGUAGE"))
+            return;
+        translations = std::make_unique<Translations>(QLocale(qEnvironmentVariable("QUORVATH_TEST_LANGUAGE")));
+        QVERIFY(translations->ProgramTranslated());
+    }
     void init() { StartProgram(); }
     void cleanup() { EndProgram(); }
 
@@ -68,16 +81,24 @@ private slots:
             QCOMPARE(window->grab().size(), window->size() * scale);
             for (QLabel* label : window->findChildren<QLabel*>())
                 QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
+            for (QTableView* table : window->findChildren<QTableView*>()) {
+                const QHeaderView* header = table->horizontalHeader();
+                for (int column = 0; column < header->count(); ++column)
+                    QVERIFY2(header->sectionSizeHint(column) <= header->sectionSize(column),
+                             qPrintable(table->objectName() + " column " + QString::number(column)));
+            }
         }
         Keyboard& keyboard = frmMain->KeysWindow()->Keyboard1();
         QVERIFY(keyboard.width() >= keyboard.sizeHint().width());
     }
 
-    // A control widened for its caption must not run into its neighbour.
+    // A control widened for its caption must not run into its neighbour, nor out of its window.
     void noControlCoversAnother()
     {
         for (QWidget* area : {frmMain->centralWidget(), static_cast<QWidget*>(InterfaceForm), static_cast<QWidget*>(frmData)}) {
             const QList<QWidget*> controls = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            for (const QWidget* control : controls)
+                QVERIFY2(area->rect().contains(control->geometry()), qPrintable(control->objectName()));
             for (int i = 0; i < controls.size(); ++i)
                 for (int j = i + 1; j < controls.size(); ++j)
                     QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
