@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <jack/jack.h>
@@ -46,6 +47,14 @@ std::mutex& ClientsInUse()
 {
     static std::mutex clients;
     return clients;
+}
+
+// PipeWire's libjack tells a client that its server has gone also when the server runs on (after
+// an error of that client's), and a client it has told so goes on calling us until it is closed.
+bool LibraryKeepsLostClients()
+{
+    static const bool pipeWire = std::string_view(jack_get_version_string()).find("PipeWire") != std::string_view::npos;
+    return pipeWire;
 }
 
 }  // namespace
@@ -108,6 +117,8 @@ private:
     std::unique_ptr<Client> OpenClient(const std::string& name, bool& ambiguous);
     // Makes this the client in use, the one before it kept as lost, and has the watcher look at it.
     void Use(std::unique_ptr<Client> client);
+    // Closes and frees the clients kept as lost (PipeWire's libjack only). The watcher.
+    void CloseRetired();
 
     // libjack's process thread: every event of the period, through the parser, to the sink, each
     // message with its event's time.
@@ -174,9 +185,14 @@ JackInput::~JackInput()
         std::lock_guard lock(mutex_);
         lost = client_ && client_->lost.load(std::memory_order_acquire);
     }
-    // Closing ends the client's threads. A client that lost its server is libjack's to free.
-    if (client_ && !lost)
+    // Closing ends the client's threads. A client that lost its server is jackd's libjack's to
+    // free; PipeWire's keeps its threads running, and they call it still, so it is closed too.
+    const bool closeLost = LibraryKeepsLostClients();
+    if (client_ && (!lost || closeLost))
         jack_client_close(client_->handle);
+    if (closeLost)
+        for (const std::unique_ptr<Client>& retired : retired_)
+            jack_client_close(retired->handle);
     inputs_->erase(std::find(inputs_->begin(), inputs_->end(), this));
 }
 
@@ -214,6 +230,18 @@ std::unique_ptr<JackInput::Client> JackInput::OpenClient(const std::string& name
         return nullptr;
     }
     return client;
+}
+
+void JackInput::CloseRetired()
+{
+    std::vector<std::unique_ptr<Client>> retired;
+    {
+        std::lock_guard lock(mutex_);
+        retired.swap(retired_);
+    }
+    // Without the lock, which the client's callbacks take until it is closed.
+    for (const std::unique_ptr<Client>& client : retired)
+        jack_client_close(client->handle);
 }
 
 void JackInput::Use(std::unique_ptr<Client> client)
@@ -313,8 +341,11 @@ void JackInput::Watch()
             lock.unlock();
             {
                 std::lock_guard clients(ClientsInUse());
-                if (std::unique_ptr<Client> client = OpenClient())
+                if (std::unique_ptr<Client> client = OpenClient()) {
                     Use(std::move(client));
+                    if (LibraryKeepsLostClients())
+                        CloseRetired();
+                }
             }
             lock.lock();
             continue;
