@@ -524,21 +524,21 @@ TEST_F(JackPortTest, ASenderThatRetriesWhatDidNotFitIsCountedExactlyAndLosesNoth
 }
 
 // The instrument plays its notes paced, and as a burst of a thousand a period, to our input and
-// to jack_midi_dump at once. Paced, every note is counted exactly. jackd waits for every client
-// and passes a burst whole, so it is counted exactly too; PipeWire drops notes of a burst on its
-// own, and then we count no fewer than jack_midi_dump gets from the same port, and never a note
-// that was not played.
+// to jack_midi_dump at once. jackd (synchronous here) waits for every client and passes every
+// note, and each is counted exactly. PipeWire runs its graph as JACK's asynchronous mode does,
+// dropping what a late client misses, and drops notes of a burst on its own besides: there we
+// count no fewer than jack_midi_dump gets from the same port, and never a note not played.
 TEST_F(JackPortTest, NotesPacedOrInABurstAreCountedAtLeastAsFullyAsJackMidiDumpGetsThem)
 {
     struct Case {
         const char* name;
         std::vector<std::string> options;
-        bool exact;
     };
     const std::vector<Case> cases = {
-        {"paced", {"--count", "3000", "--rate", "20000"}, true},
-        {"burst", {"--count", "9000"}, !server.IsPipeWire()},  // within the tally's bound
+        {"paced", {"--count", "3000", "--rate", "20000"}},
+        {"burst", {"--count", "9000"}},  // within the tally's bound
     };
+    const bool exact = !server.IsPipeWire();
     for (const Case& c : cases) {
         ClearVelocityData();
         std::vector<std::string> options{"--pattern", "burst"};
@@ -552,7 +552,7 @@ TEST_F(JackPortTest, NotesPacedOrInABurstAreCountedAtLeastAsFullyAsJackMidiDumpG
 
         const auto sent = instrument->Play();
         ASSERT_TRUE(sent) << c.name;
-        if (c.exact) {
+        if (exact) {
             EXPECT_TRUE(WaitForNotes(sent->on)) << c.name;
         }
         std::this_thread::sleep_for(300ms);  // for the last periods to reach both
@@ -568,7 +568,7 @@ TEST_F(JackPortTest, NotesPacedOrInABurstAreCountedAtLeastAsFullyAsJackMidiDumpG
         EXPECT_GE(counted, theirs) << c.name;
         for (std::size_t v = 0; v < ours.size(); ++v)
             EXPECT_LE(ours[v], sent->hits[v]) << c.name << ": velocity " << v;
-        if (c.exact) {
+        if (exact) {
             EXPECT_EQ(ours, sent->hits) << c.name;
         }
         RecordProperty(std::string(c.name) + "_sent_counted_dumped",
