@@ -158,7 +158,7 @@ int main()
     // JACK's default asynchronous mode, as users run it: a period that a client misses is lost.
     JackServer server(QUORVATH_JACK_SERVER, JackServer::Mode::Asynchronous);
     if (!server.Ready()) {
-        std::fprintf(stderr, "jackd did not start:\n%s\n", server.Output().c_str());
+        std::fprintf(stderr, "the JACK server did not start:\n%s\n", server.Output().c_str());
         return 1;
     }
     auto graph = platform::JackGraph::Open("quorvath-bench");
@@ -173,8 +173,8 @@ int main()
         {"burst at 20,000 messages/s", 10000, 20000},
         {"at 1,042 messages/s", 2000, 1042},
     };
-    std::printf("JACK dummy driver, %u frames per period (%.2f ms)\n\n", graph->PeriodFrames(),
-                graph->PeriodFrames() * 1000.0 / 48000);
+    std::printf("JACK%s dummy driver, %u frames per period (%.2f ms)\n\n", server.IsPipeWire() ? " on PipeWire," : "",
+                graph->PeriodFrames(), graph->PeriodFrames() * 1000.0 / 48000);
     std::printf("%-28s %7s %8s %6s %16s %14s %11s\n", "case", "sent", "counted", "lost", "jack_midi_dump",
                 "delay median", "delay max");
     std::printf("%-28s %7s %8s %6s %16s %14s %11s\n", "", "notes", "notes", "", "printed+skipped", "(periods)",

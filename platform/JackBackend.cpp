@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include <jack/jack.h>
@@ -23,6 +25,8 @@ namespace {
 constexpr const char* ClientName = "Oxtarel Quorvath";
 constexpr const char* LookupClientName = "Oxtarel Quorvath scan";
 constexpr const char* InputPortName = "input";
+// Names tried for our client when others hold the ones before.
+constexpr int MaxClientNameAttempts = 8;
 // How often an input whose server has gone asks for a new one; the first time too, so that
 // every client of the process has heard of the loss before libjack frees them all.
 constexpr std::chrono::milliseconds ServerRetryInterval{300};
@@ -43,6 +47,14 @@ std::mutex& ClientsInUse()
 {
     static std::mutex clients;
     return clients;
+}
+
+// PipeWire's libjack tells a client that its server has gone also when the server runs on (after
+// an error of that client's), and a client it has told so goes on calling us until it is closed.
+bool LibraryKeepsLostClients()
+{
+    static const bool pipeWire = std::string_view(jack_get_version_string()).find("PipeWire") != std::string_view::npos;
+    return pipeWire;
 }
 
 }  // namespace
@@ -101,8 +113,12 @@ private:
 
     // A new client with our port, its callbacks set and active; null when no server takes it.
     std::unique_ptr<Client> OpenClient();
+    // The same under this name; ambiguous tells that another port has our port's full name.
+    std::unique_ptr<Client> OpenClient(const std::string& name, bool& ambiguous);
     // Makes this the client in use, the one before it kept as lost, and has the watcher look at it.
     void Use(std::unique_ptr<Client> client);
+    // Closes and frees the clients kept as lost (PipeWire's libjack only). The watcher.
+    void CloseRetired();
 
     // libjack's process thread: every event of the period, through the parser, to the sink, each
     // message with its event's time.
@@ -169,24 +185,43 @@ JackInput::~JackInput()
         std::lock_guard lock(mutex_);
         lost = client_ && client_->lost.load(std::memory_order_acquire);
     }
-    // Closing ends the client's threads. A client that lost its server is libjack's to free.
-    if (client_ && !lost)
+    // Closing ends the client's threads. A client that lost its server is jackd's libjack's to
+    // free; PipeWire's keeps its threads running, and they call it still, so it is closed too.
+    const bool closeLost = LibraryKeepsLostClients();
+    if (client_ && (!lost || closeLost))
         jack_client_close(client_->handle);
+    if (closeLost)
+        for (const std::unique_ptr<Client>& retired : retired_)
+            jack_client_close(retired->handle);
     inputs_->erase(std::find(inputs_->begin(), inputs_->end(), this));
 }
 
 std::unique_ptr<JackInput::Client> JackInput::OpenClient()
 {
+    // jackd gives a client a free name when another holds ours; PipeWire gives it the same name,
+    // so that a connection by our port's name could reach the other's port: a name whose port
+    // name is not ours alone is given up for the next.
+    for (int attempt = 1; attempt <= MaxClientNameAttempts; ++attempt) {
+        const std::string name = attempt == 1 ? ClientName : ClientName + ("-" + std::to_string(attempt));
+        bool ambiguous = false;
+        if (auto client = OpenClient(name, ambiguous); client || !ambiguous)
+            return client;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<JackInput::Client> JackInput::OpenClient(const std::string& name, bool& ambiguous)
+{
     auto client = std::make_unique<Client>();
     client->input = this;
-    // Without JackUseExactName libjack picks a free name when another client holds ours.
-    client->handle = jack_client_open(ClientName, JackNoStartServer, nullptr);
+    client->handle = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
     if (client->handle == nullptr)
         return nullptr;
     jack_on_shutdown(client->handle, ServerGone, client.get());
     client->port =
         jack_port_register(client->handle, InputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
-    if (client->port == nullptr || jack_set_process_callback(client->handle, Process, client.get()) != 0
+    ambiguous = client->port != nullptr && jack_port_by_name(client->handle, jack_port_name(client->port)) != client->port;
+    if (client->port == nullptr || ambiguous || jack_set_process_callback(client->handle, Process, client.get()) != 0
         || jack_set_port_registration_callback(client->handle, PortRegistered, client.get()) != 0
         || jack_set_port_connect_callback(client->handle, PortConnected, client.get()) != 0
         || jack_activate(client->handle) != 0) {
@@ -195,6 +230,18 @@ std::unique_ptr<JackInput::Client> JackInput::OpenClient()
         return nullptr;
     }
     return client;
+}
+
+void JackInput::CloseRetired()
+{
+    std::vector<std::unique_ptr<Client>> retired;
+    {
+        std::lock_guard lock(mutex_);
+        retired.swap(retired_);
+    }
+    // Without the lock, which the client's callbacks take until it is closed.
+    for (const std::unique_ptr<Client>& client : retired)
+        jack_client_close(client->handle);
 }
 
 void JackInput::Use(std::unique_ptr<Client> client)
@@ -294,8 +341,11 @@ void JackInput::Watch()
             lock.unlock();
             {
                 std::lock_guard clients(ClientsInUse());
-                if (std::unique_ptr<Client> client = OpenClient())
+                if (std::unique_ptr<Client> client = OpenClient()) {
                     Use(std::move(client));
+                    if (LibraryKeepsLostClients())
+                        CloseRetired();
+                }
             }
             lock.lock();
             continue;

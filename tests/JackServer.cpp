@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/JackGraph.h"
@@ -16,11 +17,74 @@ namespace {
 constexpr int PeriodFrames = 256;
 constexpr int SampleRate = 48000;
 
+// Ends a child with this signal, or with SIGKILL when it does not end in time; its status.
+std::optional<int> End(ChildProcess& process, int signal)
+{
+    // A stopped process would keep the signal pending.
+    process.Signal(SIGCONT);
+    process.Signal(signal);
+    auto status = process.Wait(std::chrono::seconds(5));
+    if (!status) {
+        process.Signal(SIGKILL);
+        status = process.Wait(std::chrono::seconds(5));
+    }
+    return status;
+}
+
 }  // namespace
+
+// PipeWire's own surroundings: every file it and its session manager keep, and the session bus
+// they use, are the test's own, so that neither a desktop's PipeWire nor another build's meets it.
+struct JackServer::PipeWire {
+    std::filesystem::path folder;
+    std::unique_ptr<ChildProcess> bus;
+    std::unique_ptr<ChildProcess> sessionManager;
+
+    PipeWire()
+    {
+        std::string name = std::filesystem::temp_directory_path() / "quorvath-pipewire-XXXXXX";
+        // Private (0700), as PipeWire and Qt want a runtime directory.
+        if (::mkdtemp(name.data()) == nullptr)
+            return;
+        folder = name;
+        const auto config = folder / "config";
+        std::filesystem::create_directories(config / "pipewire/pipewire.conf.d");
+        // The dummy driver of PipeWire's own configuration runs the graph without sound
+        // hardware; its periods are fixed to those of the tests' jackd.
+        std::ofstream(config / "pipewire/pipewire.conf.d/quorvath-test.conf")
+            << "context.properties = {\n"
+            << "    default.clock.rate = " << SampleRate << "\n"
+            << "    default.clock.quantum = " << PeriodFrames << "\n"
+            << "    default.clock.min-quantum = " << PeriodFrames << "\n"
+            << "    default.clock.max-quantum = " << PeriodFrames << "\n"
+            << "}\n";
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+        // PipeWire's libjack takes the server by this name, not by JACK_DEFAULT_SERVER.
+        setenv("PIPEWIRE_REMOTE", "pipewire-0", 1);
+        bus = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address"});
+        if (const auto address = bus->ReadLine(std::chrono::seconds(10)))
+            setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+    }
+
+    ~PipeWire()
+    {
+        if (bus)
+            End(*bus, SIGTERM);
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
 
 JackServer::JackServer(std::string name, Mode mode) : name_(std::move(name)), mode_(mode)
 {
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    const char* pipeWire = std::getenv("QUORVATH_PIPEWIRE");
+    if (pipeWire != nullptr && std::string(pipeWire) == "1")
+        pipeWire_ = std::make_unique<PipeWire>();
     Start();
 }
 
@@ -35,12 +99,27 @@ JackServer::~JackServer()
 
 void JackServer::Start()
 {
+    if (pipeWire_) {
+        process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/pipewire"},
+                                                  ChildProcess::Errors::WithOutput);
+        pipeWire_->sessionManager =
+            std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/wireplumber"});
+        WaitUntilReady();
+        return;
+    }
     std::vector<std::string> command{"/usr/bin/jackd", "-n", name_};
     if (mode_ == Mode::Synchronous)
         command.push_back("-S");
     command.insert(command.end(),
                    {"-d", "dummy", "-r", std::to_string(SampleRate), "-p", std::to_string(PeriodFrames)});
     process_ = std::make_unique<ChildProcess>(command, ChildProcess::Errors::WithOutput);
+    WaitUntilReady();
+    if (ready_)
+        placeKept_ = false;
+}
+
+void JackServer::WaitUntilReady()
+{
     ready_ = false;
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!ready_ && std::chrono::steady_clock::now() < giveUpAt) {
@@ -48,8 +127,6 @@ void JackServer::Start()
         if (!ready_)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (ready_)
-        placeKept_ = false;
 }
 
 void JackServer::Restart()
@@ -76,13 +153,15 @@ void JackServer::Kill(int signal)
 {
     if (!process_)
         return;
-    // A stopped server would keep the signal pending.
-    process_->Signal(SIGCONT);
-    process_->Signal(signal);
-    auto status = process_->Wait(std::chrono::seconds(5));
-    if (!status) {
-        process_->Signal(SIGKILL);
-        status = process_->Wait(std::chrono::seconds(5));
+    const auto status = End(*process_, signal);
+    if (pipeWire_) {
+        // The session manager goes with its server; a new one comes with the next.
+        if (pipeWire_->sessionManager)
+            End(*pipeWire_->sessionManager, SIGTERM);
+        pipeWire_->sessionManager.reset();
+        process_.reset();
+        ready_ = false;
+        return;
     }
     // Only a server that exits by itself leaves the registry.
     if (ready_ && !(status && WIFEXITED(*status)))

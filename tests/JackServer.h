@@ -10,6 +10,10 @@
 // program uses, made this process's default server. Started and waited for until clients can
 // connect; ended by its process id when this object goes.
 //
+// With QUORVATH_PIPEWIRE=1 in the environment it is PipeWire instead, with its session manager
+// and a session bus of its own, in a runtime directory of its own; the clients must then load
+// PipeWire's libjack (run the test under pw-jack). PipeWire's graph runs on its dummy driver.
+//
 // JACK keeps the names of its servers in a registry of eight places for the whole machine. A
 // server that ends cleanly frees its place; one that dies keeps it until a server of the same
 // name starts. So the name is the same for every server of one build, never one per process,
@@ -36,13 +40,19 @@ public:
     void Resume();
     // Starts a new server of the same name after Kill; Ready() tells whether it came up.
     void Restart();
+    // Whether this is PipeWire's server rather than jackd.
+    bool IsPipeWire() const { return pipeWire_ != nullptr; }
 
 private:
+    struct PipeWire;
+
     void Start();
+    void WaitUntilReady();
 
     std::string name_;
     Mode mode_;
     std::unique_ptr<ChildProcess> process_;
+    std::unique_ptr<PipeWire> pipeWire_;
     bool ready_ = false;
     // The last server died without freeing its place in the registry.
     bool placeKept_ = false;

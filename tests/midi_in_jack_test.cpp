@@ -523,6 +523,60 @@ TEST_F(JackPortTest, ASenderThatRetriesWhatDidNotFitIsCountedExactlyAndLosesNoth
     EXPECT_EQ(MidiInHealth().lostMessages, 0u);
 }
 
+// The instrument plays its notes paced, and as a burst of a thousand a period, to our input and
+// to jack_midi_dump at once. jackd (synchronous here) waits for every client and passes every
+// note, and each is counted exactly. PipeWire runs its graph as JACK's asynchronous mode does,
+// dropping what a late client misses, and drops notes of a burst on its own besides: there we
+// count no fewer than jack_midi_dump gets from the same port, and never a note not played.
+TEST_F(JackPortTest, NotesPacedOrInABurstAreCountedAtLeastAsFullyAsJackMidiDumpGetsThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const std::vector<Case> cases = {
+        {"paced", {"--count", "3000", "--rate", "20000"}},
+        {"burst", {"--count", "9000"}},  // within the tally's bound
+    };
+    const bool exact = !server.IsPipeWire();
+    for (const Case& c : cases) {
+        ClearVelocityData();
+        std::vector<std::string> options{"--pattern", "burst"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        auto instrument = Start(c.name, options);
+        ChildProcess dump({"/usr/bin/jack_midi_dump"});
+        // jackd connects a client's port once that client is active, a moment after the port appears.
+        ASSERT_TRUE(Eventually([&] { return graph->Connect(instrument->Port(), "midi-monitor:input"); })) << c.name;
+        ASSERT_EQ(OpenPort(instrument->Port()), 0) << c.name;
+        ASSERT_TRUE(Eventually([&] { return graph->ConnectionsOf(instrument->Port()).size() == 2; })) << c.name;
+
+        const auto sent = instrument->Play();
+        ASSERT_TRUE(sent) << c.name;
+        if (exact) {
+            EXPECT_TRUE(WaitForNotes(sent->on)) << c.name;
+        }
+        std::this_thread::sleep_for(300ms);  // for the last periods to reach both
+        dump.Signal(SIGINT);
+        const std::string dumped = dump.ReadAll(5s);
+        ASSERT_TRUE(dump.Wait(5s)) << c.name << ": jack_midi_dump did not end, and its name stays taken";
+        std::uint64_t theirs = 0;
+        for (auto at = dumped.find("note on"); at != std::string::npos; at = dumped.find("note on", at + 1))
+            ++theirs;
+
+        const Hits ours = TallyHits();
+        const std::uint64_t counted = velocityTally.totalNotesOn.load();
+        EXPECT_GE(counted, theirs) << c.name;
+        for (std::size_t v = 0; v < ours.size(); ++v)
+            EXPECT_LE(ours[v], sent->hits[v]) << c.name << ": velocity " << v;
+        if (exact) {
+            EXPECT_EQ(ours, sent->hits) << c.name;
+        }
+        RecordProperty(std::string(c.name) + "_sent_counted_dumped",
+                       std::to_string(sent->on) + " " + std::to_string(counted) + " " + std::to_string(theirs));
+        CloseMidiIn();
+    }
+}
+
 // Another client holding the names our input would take (the program's name, and that name with
 // our process id) does not keep the input from opening, nor gets its notes.
 TEST_F(JackPortTest, ClientsHoldingOurNamesDoNotBlockTheOpen)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/InstrumentPatterns.h"
 
+#include <algorithm>
+#include <numeric>
 #include <random>
 
 namespace instrument {
@@ -61,8 +63,15 @@ std::vector<Message> MakePattern(Pattern pattern, unsigned count, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> velocity(1, 127), key(21, 108), channel(0, 15), percent(0, 99);
+    // Random velocities are drawn without putting back, every 127 notes each once, so that a
+    // play of 127 notes fills every cell of the grid.
+    std::vector<int> shuffled(127);
     std::vector<Message> messages;
     for (unsigned i = 0; i < count; ++i) {
+        if (pattern == Pattern::Random && i % 127 == 0) {
+            std::iota(shuffled.begin(), shuffled.end(), 1);
+            std::shuffle(shuffled.begin(), shuffled.end(), random);
+        }
         const int cycling = 1 + static_cast<int>(i % 127);
         switch (pattern) {
         case Pattern::Sweep:
@@ -71,7 +80,7 @@ std::vector<Message> MakePattern(Pattern pattern, unsigned count, unsigned seed)
             break;
         case Pattern::Random: {
             const int ch = channel(random), k = key(random);
-            messages.push_back(Note(NoteOn, ch, k, velocity(random)));
+            messages.push_back(Note(NoteOn, ch, k, shuffled[i % 127]));
             messages.push_back(NoteOffOfKind(i, ch, k));
             break;
         }

@@ -13,7 +13,8 @@ using Message = std::vector<std::uint8_t>;
 
 enum class Pattern {
     Sweep,   // Note On at velocities 1, 2, ... 127, 1, ..., each followed by a Note Off
-    Random,  // Note On at random keys, channels and velocities, each followed by a note off of either kind
+    Random,  // Note On at random keys and channels, each followed by a note off of either kind; the
+             // velocities in random order, every 127 notes each of 1..127 once
     Burst,   // Note On only, velocities cycling 1..127: the most notes per second
     Offs,    // note offs only, alternately Note Off and Note On with velocity 0
     Mixed,   // random notes and note offs among controllers, program changes, pitch bends,

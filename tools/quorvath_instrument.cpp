@@ -160,7 +160,7 @@ public:
         }
         output_->setErrorCallback(ReportError);
         output_->openVirtualPort("out");
-        if (graph_ && !graph_->HasPort(port))
+        if (graph_ && !PortAppears(port))
             Fail("the port " + port + " did not appear");
         std::cout << "ready port=" << port << std::endl;
     }
@@ -210,6 +210,19 @@ public:
     }
 
 private:
+    // Whether another client sees the port within a second: jackd shows it at once, PipeWire
+    // once the news of it has reached that client.
+    bool PortAppears(const std::string& port) const
+    {
+        const auto giveUpAt = Clock::now() + std::chrono::seconds(1);
+        while (!graph_->HasPort(port)) {
+            if (Clock::now() >= giveUpAt)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     // Without its server the port is gone, and libjack calls may no longer return: it leaves at
     // once, without closing anything.
     void FailIfServerGone() const
