@@ -57,6 +57,14 @@ bool LibraryKeepsLostClients()
     return pipeWire;
 }
 
+// The server stops sending to a client deactivated first: PipeWire's libjack, closing an active
+// client, now and then handles a message of the server's on the very thread it is ending, and crashes.
+void CloseClient(jack_client_t* client)
+{
+    jack_deactivate(client);
+    jack_client_close(client);
+}
+
 }  // namespace
 
 // One open input: a client of our own with one MIDI input port, and a thread that keeps it
@@ -189,10 +197,10 @@ JackInput::~JackInput()
     // free; PipeWire's keeps its threads running, and they call it still, so it is closed too.
     const bool closeLost = LibraryKeepsLostClients();
     if (client_ && (!lost || closeLost))
-        jack_client_close(client_->handle);
+        CloseClient(client_->handle);
     if (closeLost)
         for (const std::unique_ptr<Client>& retired : retired_)
-            jack_client_close(retired->handle);
+            CloseClient(retired->handle);
     inputs_->erase(std::find(inputs_->begin(), inputs_->end(), this));
 }
 
@@ -226,7 +234,7 @@ std::unique_ptr<JackInput::Client> JackInput::OpenClient(const std::string& name
         || jack_set_port_connect_callback(client->handle, PortConnected, client.get()) != 0
         || jack_activate(client->handle) != 0) {
         if (!client->lost.load(std::memory_order_acquire))
-            jack_client_close(client->handle);
+            CloseClient(client->handle);
         return nullptr;
     }
     return client;
@@ -241,7 +249,7 @@ void JackInput::CloseRetired()
     }
     // Without the lock, which the client's callbacks take until it is closed.
     for (const std::unique_ptr<Client>& client : retired)
-        jack_client_close(client->handle);
+        CloseClient(client->handle);
 }
 
 void JackInput::Use(std::unique_ptr<Client> client)
