@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "JackServer.h"
 #include "TallyFixture.h"
@@ -21,6 +23,14 @@ protected:
         ASSERT_NE(graph, nullptr);
     }
     void TearDown() override { CloseMidiIn(); }
+
+    // PipeWire has a link carry events a period or more after it reports the link made, jackd at
+    // once; no client can tell when. A note sent sooner never reaches the input.
+    void AwaitLinksLive() const
+    {
+        if (server.IsPipeWire())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 
     JackServer server{QUORVATH_JACK_SERVER};
     std::unique_ptr<platform::JackGraph> graph;

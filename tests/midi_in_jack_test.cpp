@@ -60,6 +60,7 @@ protected:
         const int result = Open(ListedNumber(port));
         if (result == 0) {
             EXPECT_EQ(SettledConnections(*graph, OurInput(), {port}), std::vector<std::string>{port});
+            AwaitLinksLive();
         }
         return result;
     }
@@ -73,6 +74,7 @@ protected:
         ASSERT_TRUE(source->Ready());
         EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
         ASSERT_TRUE(OurInputConnectedTo(client + ":out"));
+        AwaitLinksLive();
         source->SendNoteOn(42);
         EXPECT_TRUE(WaitForNotes(2));
         std::this_thread::sleep_for(20ms);
@@ -165,6 +167,9 @@ TEST_P(JackServerGoneTest, PortStillClosesAndTheNextServerIsFound)
     ASSERT_TRUE(keys->Play());
     EXPECT_TRUE(WaitForNotes(254));
 
+    // The test's look at the graph is a client of the old server: PipeWire's libjack would go on
+    // showing that server's connections.
+    graph.reset();
     server.Kill(GetParam());
     std::this_thread::sleep_for(50ms);  // for libjack to notice
     EXPECT_EQ(ScanMidiInDevices(), -1);
@@ -176,6 +181,8 @@ TEST_P(JackServerGoneTest, PortStillClosesAndTheNextServerIsFound)
 
     server.Restart();
     ASSERT_TRUE(server.Ready()) << server.Output();
+    graph = platform::JackGraph::Open("quorvath-test-look");
+    ASSERT_NE(graph, nullptr);
     ClearVelocityData();
     auto pads = Start("pads", {"--pattern", "random", "--count", "40"});
     ASSERT_EQ(OpenPort("pads:out"), 0);
@@ -428,6 +435,7 @@ TEST_F(JackPortTest, InputConnectsAgainWhenItsSourceComesBack)
     ASSERT_TRUE(source->Ready());
     EXPECT_TRUE(Eventually([] { return !MidiInHealth().sourceGone; }));
     ASSERT_TRUE(OurInputConnectedTo("comeback:out"));
+    AwaitLinksLive();
     other->SendNoteOn(50);
     source->SendNoteOn(42);
     EXPECT_TRUE(WaitForNotes(2));
