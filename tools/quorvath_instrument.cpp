@@ -36,7 +36,8 @@ constexpr const char* Usage =
     "                        as fast as possible is at most 1,000 messages per period\n"
     "  --seed S              seed of the random patterns (1)\n"
     "  --peers N --wait S    before playing, wait up to S seconds until N ports are connected\n"
-    "                        to ours (jack only; exit 3 if they are not)\n"
+    "                        to ours (jack only; exit 3 if they are not), then 0.2 s more\n"
+    "                        for them to start reading\n"
     "  --loop                play again and again until interrupted\n"
     "  --on-input            play once for every line read from standard input, until its end\n"
     "  --linger S            keep the port open S seconds after playing (0.2)\n"
@@ -176,6 +177,9 @@ public:
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        // A program connects its input as it opens it, and reads from it only once it has started
+        // it, a moment later: notes sent in between are rightly not counted.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return true;
     }
 
