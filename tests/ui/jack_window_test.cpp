@@ -287,9 +287,10 @@ private slots:
 
         // A period that wakes late on a busy machine throws the server's frame timer off its rate
         // for a while: a run where it strayed more than a frame tells little of the program's
-        // times, and the notes go again once the timer has had time to settle.
+        // times, and the notes go again once the timer has had time to settle. Under the
+        // sanitizers a busy machine can keep it off for more than ten seconds.
         QAbstractItemModel& rows = *window->EventTable().model();
-        const QDeadlineTimer giveUp(10000);
+        const QDeadlineTimer giveUp(30000);
         double stray = 0;
         for (int run = 0;; ++run) {
             if (run > 0)
