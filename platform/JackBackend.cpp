@@ -125,7 +125,8 @@ private:
     std::unique_ptr<Client> OpenClient(const std::string& name, bool& ambiguous);
     // Makes this the client in use, the one before it kept as lost, and has the watcher look at it.
     void Use(std::unique_ptr<Client> client);
-    // Closes and frees the clients kept as lost (PipeWire's libjack only). The watcher.
+    // Closes and frees the clients kept as lost (PipeWire's libjack only). The watcher, or the
+    // destructor once the watcher has ended.
     void CloseRetired();
 
     // libjack's process thread: every event of the period, through the parser, to the sink, each
@@ -199,8 +200,7 @@ JackInput::~JackInput()
     if (client_ && (!lost || closeLost))
         CloseClient(client_->handle);
     if (closeLost)
-        for (const std::unique_ptr<Client>& retired : retired_)
-            CloseClient(retired->handle);
+        CloseRetired();
     inputs_->erase(std::find(inputs_->begin(), inputs_->end(), this));
 }
 
