@@ -40,6 +40,12 @@ struct Arrivals {
         self->at[index].store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         self->count.fetch_add(1, std::memory_order_release);
     }
+    std::atomic<std::uint64_t> lost{0};
+    static void Lost(void* context, platform::Loss kind, std::uint64_t count, std::uint64_t)
+    {
+        if (kind == platform::Loss::Messages)
+            static_cast<Arrivals*>(context)->lost.fetch_add(count, std::memory_order_release);
+    }
 };
 
 std::chrono::nanoseconds ProcessorTime()
@@ -76,10 +82,11 @@ std::optional<BurstResult> Burst(std::size_t notes, unsigned perSecond)
     auto arrivals = std::make_unique<Arrivals>();
     platform::AlsaSeqBackend backend;
     std::unique_ptr<platform::BackendInput> input;
-    if (backend.Open(sender.Identity(), {&Arrivals::Deliver, arrivals.get()}, input) != platform::MidiOk) {
+    if (backend.Open(sender.Identity(), {&Arrivals::Deliver, &Arrivals::Lost, arrivals.get()}, input) != platform::MidiOk) {
         std::fprintf(stderr, "alsa_burst_bench: open failed\n");
         return std::nullopt;
     }
+    input->Start();
     const auto ready = Clock::now() + 5s;
     while (sender.Subscribers() < 2 && Clock::now() < ready)
         std::this_thread::sleep_for(5ms);
@@ -93,7 +100,7 @@ std::optional<BurstResult> Burst(std::size_t notes, unsigned perSecond)
             std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / perSecond));
     }
     const auto settle = Clock::now() + 3s;
-    while (arrivals->count + input->Health().lostMessages < notes && Clock::now() < settle)
+    while (arrivals->count + arrivals->lost < notes && Clock::now() < settle)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(500ms);
     dump.Signal(SIGINT);
@@ -109,7 +116,7 @@ std::optional<BurstResult> Burst(std::size_t notes, unsigned perSecond)
     std::sort(delays.begin(), delays.end());
     const auto percentile = [&](double p) { return delays.empty() ? 0.0 : delays[static_cast<std::size_t>(p * (delays.size() - 1))]; };
     result.received = arrivals->count.load();
-    result.reportedLost = input->Health().lostMessages.load();
+    result.reportedLost = arrivals->lost.load();
     result.refused = static_cast<std::size_t>(sender.Refused());
     result.medianMicroseconds = percentile(0.5);
     result.maxMicroseconds = percentile(1.0);
@@ -126,8 +133,9 @@ std::optional<double> IdleMilliseconds()
     Arrivals arrivals;
     platform::AlsaSeqBackend backend;
     std::unique_ptr<platform::BackendInput> input;
-    if (!sender.Ready() || backend.Open(sender.Identity(), {&Arrivals::Deliver, &arrivals}, input) != platform::MidiOk)
+    if (!sender.Ready() || backend.Open(sender.Identity(), {&Arrivals::Deliver, &Arrivals::Lost, &arrivals}, input) != platform::MidiOk)
         return std::nullopt;
+    input->Start();
     const auto before = ProcessorTime();
     std::this_thread::sleep_for(IdleWindow);
     return std::chrono::duration<double, std::milli>(ProcessorTime() - before).count();

@@ -153,13 +153,14 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     platform::FakeMidiInService service;
     service.SetDevices({{"Keys"}});
-    // Losses to report, as under a flood of input: an idle tick still reads them.
-    service.SetHealth({3, false});
     platform::UseMidiInService(&service);
     ListMidiInDevices();
     selectedMidiIn = 0;
     if (OpenMidiIn() != 0)
         return 1;
+    // Losses to report, as under a flood of input: an idle tick still reads them.
+    service.SendLoss(platform::MIM_OVERRUN, 3);
+    service.WaitUntilDelivered();
     const int result = RunWithRatios(argc, argv,
                                      {{"BM_FullTick", "BM_FullRepaintBaseline"},
                                       {"BM_IdleTick", "BM_IdleTickBaseline"},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -9,7 +10,8 @@
 #include "capture/VelocityTally.h"
 
 // Captured events: every channel message the capture callback handles, with the time the MIDI
-// service stamped it, on their way from the input thread to the interface thread.
+// service stamped it, and a mark wherever the service told of input lost, on their way from the
+// input thread to the interface thread.
 //
 // Times are microseconds of the system's monotonic clock (std::chrono::steady_clock), the one
 // timeline of every back end.
@@ -21,12 +23,28 @@ inline std::uint64_t CaptureClockMicros()
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-// One message as captured.
+// One message as captured, or a mark where input was lost.
 struct CapturedEvent {
     std::uint64_t micros;   // when the service received it
-    std::uint32_t message;  // packed short message: status in bits 0-7, data bytes in 8-15 and 16-23
+    std::uint32_t message;  // packed short message: status in bits 0-7, data bytes in 8-15 and 16-23;
+                            // or a loss mark
     std::uint32_t clear;    // clearRequests.applied when it was captured: which clear it follows
 };
+
+// A loss mark stands among the messages where the MIDI service told of input it could not pass
+// on. Its low byte, where a message has its status (0x80 and above), is the kind of loss; the 24
+// bits above it say how many, as many as fit.
+inline constexpr std::uint32_t MessagesLostMark = 0x01;   // messages the service dropped
+inline constexpr std::uint32_t PeriodsMissedMark = 0x02;  // periods the input did not read
+
+inline std::uint32_t LossMark(std::uint32_t kind, std::uint64_t count)
+{
+    constexpr std::uint64_t Most = (std::uint64_t{1} << 24) - 1;
+    return kind | static_cast<std::uint32_t>(std::min(count, Most)) << 8;
+}
+inline bool IsLossMark(std::uint32_t message) { return (message & 0xFF) < 0x80; }
+inline std::uint32_t LossMarkKind(std::uint32_t message) { return message & 0xFF; }
+inline std::uint32_t LossMarkCount(std::uint32_t message) { return message >> 8; }
 
 // A fixed ring of events with one producer and one consumer, without locks. A full ring keeps
 // what it holds and drops the newest event, counted in Dropped.
@@ -88,6 +106,13 @@ inline void CaptureEvent(std::uint32_t message, std::uint64_t micros)
     const std::uint32_t status = message & 0xFF;
     if (status >= 0x80 && status < 0xF0)
         capturedEvents.Push({micros, message, clearRequests.applied.load(std::memory_order_relaxed)});
+}
+
+// Adds a loss mark to capturedEvents, marked with the clear it follows. The writer's thread, after
+// ApplyRequestedClear.
+inline void CaptureLoss(std::uint32_t kind, std::uint64_t count, std::uint64_t micros)
+{
+    capturedEvents.Push({micros, LossMark(kind, count), clearRequests.applied.load(std::memory_order_relaxed)});
 }
 
 // Hands every captured event since the last Clear Data to take(const CapturedEvent&), oldest

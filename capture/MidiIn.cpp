@@ -7,6 +7,7 @@
 
 #include "capture/EventRing.h"
 #include "capture/KeyTally.h"
+#include "capture/LossTally.h"
 #include "platform/PortName.h"
 
 using namespace platform;
@@ -169,20 +170,33 @@ void CloseMidiIn()
 
 MidiInHealthReport MidiInHealth()
 {
-    MidiInHealthReport health{0, false};
+    MidiInHealthReport health{false};
     if (!midiInOpen || MidiInGetHealth(midiInHandle, health) != MidiOk)
-        return {0, false};
+        return {false};
     return health;
 }
 
 void MidiInProc(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t param2)
 {
-    if (message == MIM_DATA) {
+    switch (message) {
+    case MIM_DATA: {
         const auto packed = static_cast<std::uint32_t>(param1);
         ApplyRequestedClear();
         // The key first: the velocity tally's dataChanged, raised last, then covers both.
         CountKeyMessage(packed);
         CountShortMessage(packed);
         CaptureEvent(packed, static_cast<std::uint64_t>(param2));
+        break;
+    }
+    case MIM_OVERRUN:
+    case MIM_PERIODS_MISSED: {
+        const bool overrun = message == MIM_OVERRUN;
+        ApplyRequestedClear();
+        CountLoss(overrun ? lossTally.messagesLost : lossTally.periodsMissed, param1);
+        CaptureLoss(overrun ? MessagesLostMark : PeriodsMissedMark, param1, static_cast<std::uint64_t>(param2));
+        break;
+    }
+    default:
+        break;
     }
 }

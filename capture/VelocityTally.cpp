@@ -2,6 +2,7 @@
 #include "capture/VelocityTally.h"
 
 #include "capture/KeyTally.h"
+#include "capture/LossTally.h"
 
 ClearRequests clearRequests{};
 VelocityTally velocityTally{};
@@ -20,5 +21,7 @@ void tally_detail::ZeroTallies(std::uint32_t requested)
     velocityTally.totalNotesOff.Set(0);
     for (auto& key : keyTally.keys)
         key.store(0, std::memory_order_relaxed);
+    lossTally.messagesLost.Set(0);
+    lossTally.periodsMissed.Set(0);
     clearRequests.applied.store(requested, std::memory_order_release);
 }

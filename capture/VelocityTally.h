@@ -73,7 +73,7 @@ inline constexpr std::uint32_t MaxHitsPerCounter = 10000;
 // The one tally of the process, zeroed at start.
 extern VelocityTally velocityTally;
 
-// Carries out a pending clear of every tally (velocity and key). The writer calls it before it
+// Carries out a pending clear of every tally (velocity, key and loss). The writer calls it before it
 // counts a message; OpenMidiIn and CloseMidiIn call it while no input runs.
 inline void ApplyRequestedClear();
 
@@ -82,7 +82,8 @@ inline void ApplyRequestedClear();
 inline void RecordShortMessage(std::uint32_t message);
 
 // Asks for counters and totals to be zeroed, and clears dataChanged; keeps lastNoteOnVelocity.
-// Clears the key tally (KeyTally.h) and the captured events (EventRing.h) with it. Readers see
+// Clears the key and loss tallies (KeyTally.h, LossTally.h) and the captured events (EventRing.h)
+// with it. Readers see
 // the clear at once; the writer zeroes the counts before its next message.
 // Interface thread.
 void ClearVelocityData();

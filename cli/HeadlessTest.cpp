@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "capture/EventRing.h"
+#include "capture/LossTally.h"
 #include "capture/MidiIn.h"
 #include "events/MidiFile.h"
 #include "files/WriteFile.h"
@@ -36,16 +37,21 @@ sigset_t StopSignals()
 
 // What the input suffered while the test ran.
 struct InputTrouble {
-    std::uint64_t lost = 0;  // messages the service dropped
-    bool gone = false;       // whether the source went away at some moment
+    std::uint64_t lost = 0;    // messages the service dropped
+    std::uint64_t missed = 0;  // periods the input did not read
+    bool gone = false;         // whether the source went away at some moment
+
+    bool Any() const { return gone || lost != 0 || missed != 0; }
 };
 
 // Notes what the input's health shows now: gone is kept even if the source comes back.
-void Watch(InputTrouble& trouble)
+void Watch(InputTrouble& trouble) { trouble.gone = trouble.gone || MidiInHealth().sourceGone; }
+
+// Notes what the input told lost; after the close, when nothing can be told any more.
+void CountLosses(InputTrouble& trouble)
 {
-    const platform::MidiInHealthReport health = MidiInHealth();
-    trouble.lost = std::max(trouble.lost, health.lostMessages);
-    trouble.gone = trouble.gone || health.sourceGone;
+    trouble.lost = lossTally.messagesLost.load();
+    trouble.missed = lossTally.periodsMissed.load();
 }
 
 // How often the input's health is looked at while the test waits: a source that goes and comes
@@ -210,6 +216,7 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
     WaitForEnd(test.seconds, trouble, [&recording] { recording.Take(); });
     Watch(trouble);
     CloseMidiIn();
+    CountLosses(trouble);
 
     // A MIDI file that failed does not keep the report from being written.
     std::string midiProblem;
@@ -229,17 +236,23 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
             written = false;
         }
     }
-    if (trouble.gone || trouble.lost != 0) {
-        errors << "oxtarel-quorvath: the report misses notes: ";
+    if (trouble.Any()) {
+        std::vector<std::string> troubles;
         if (trouble.gone)
-            errors << "the MIDI input went away during the test" << (trouble.lost != 0 ? " and " : "");
+            troubles.push_back("the MIDI input went away during the test");
         if (trouble.lost != 0)
-            errors << "input overrun: " << trouble.lost << " messages lost";
+            troubles.push_back("input overrun: " + std::to_string(trouble.lost) + " messages lost");
+        if (trouble.missed != 0)
+            troubles.push_back("the input missed " + std::to_string(trouble.missed)
+                               + (trouble.missed == 1 ? " period" : " periods"));
+        errors << "oxtarel-quorvath: the report misses notes: ";
+        for (std::size_t i = 0; i < troubles.size(); ++i)
+            errors << (i == 0 ? "" : " and ") << troubles[i];
         errors << '\n';
     }
     if (!written || !recorded)
         return ExitCannotWrite;
-    return trouble.gone || trouble.lost != 0 ? ExitInputLost : 0;
+    return trouble.Any() ? ExitInputLost : 0;
 }
 
 int ListInputs(int output, std::ostream& errors)

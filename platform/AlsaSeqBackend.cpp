@@ -17,6 +17,7 @@
 #include <alsa/asoundlib.h>
 
 #include "platform/QuietLibraries.h"
+#include "platform/SteadyClock.h"
 
 namespace platform {
 namespace {
@@ -60,12 +61,6 @@ Sequencer OpenSequencer()
 }
 
 bool SameAddress(const snd_seq_addr_t& a, const snd_seq_addr_t& b) { return a.client == b.client && a.port == b.port; }
-
-std::int64_t SteadyNanos()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::int64_t Nanos(const snd_seq_real_time_t& time)
 {
@@ -236,6 +231,9 @@ public:
     AlsaSeqInput(const AlsaSeqInput&) = delete;
     AlsaSeqInput& operator=(const AlsaSeqInput&) = delete;
 
+    void Start() override {}
+    std::uint64_t Settle(std::uint64_t, std::chrono::milliseconds) override { return 0; }
+
 private:
     enum class State {
         Connected,  // subscribed to the port at source_
@@ -271,7 +269,8 @@ private:
             snd_seq_event_t* event = nullptr;
             const int result = snd_seq_event_input(sequencer, &event);
             if (result == -ENOSPC) {
-                health_.lostMessages.fetch_add(std::max<std::uint64_t>(waiting, 1), std::memory_order_relaxed);
+                sink_.lost(sink_.context, Loss::Messages, std::max<std::uint64_t>(waiting, 1),
+                           static_cast<std::uint64_t>(SteadyMicros()));
                 AfterLostAnnouncements();
                 continue;
             }

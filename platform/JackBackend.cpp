@@ -16,8 +16,10 @@
 #include <jack/midiport.h>
 
 #include "platform/JackGraph.h"
+#include "platform/JackTimeline.h"
 #include "platform/QuietLibraries.h"
 #include "platform/ShortMessageParser.h"
+#include "platform/SteadyClock.h"
 
 namespace platform {
 namespace {
@@ -33,12 +35,11 @@ constexpr std::chrono::milliseconds ServerRetryInterval{300};
 
 // A read of both clocks that took longer than this was interrupted, and its offset is not taken.
 constexpr std::int64_t OffsetReadBound = 5;
-
-std::int64_t SteadyMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+// A frame timer that moved on further than this between two periods was reset rather than run.
+constexpr jack_nframes_t MostFramesSkipped = jack_nframes_t{1} << 31;
+// How often Settle looks whether the process thread has got past the time it waits for: the
+// process thread may not wake anyone.
+constexpr std::chrono::milliseconds SettlePoll{1};
 
 // Held while a client of ours is in use on the worker (a scan's, an input's being opened) or by
 // an input's thread: once a client of the process has lost its server, the next open frees
@@ -68,16 +69,19 @@ void CloseClient(jack_client_t* client)
 }  // namespace
 
 // One open input: a client of our own with one MIDI input port, and a thread that keeps it
-// connected to its source alone: it connects the port again whenever a port of the source's
-// full name appears, cuts any connection another client makes to it, and when the server goes,
-// opens a client of the same kind on the next server of the name. libjack's callbacks only note
-// what happened; everything that talks to the server runs on the worker or on that thread.
+// connected to its source alone once started: it connects the port again whenever a port of the
+// source's full name appears, cuts any connection another client makes to it, and when the server
+// goes, opens a client of the same kind on the next server of the name. libjack's callbacks only
+// note what happened; everything that talks to the server runs on the worker or on that thread.
 class JackInput final : public BackendInput {
 public:
-    // MidiOk with the input active and connected, or why not.
+    // MidiOk with the input active and its source there, or why not.
     static MidiResult Open(const std::string& source, MessageSink sink,
                            std::shared_ptr<std::vector<JackInput*>> inputs, std::unique_ptr<JackInput>& input);
     ~JackInput() override;
+
+    void Start() override;
+    std::uint64_t Settle(std::uint64_t untilMicros, std::chrono::milliseconds bound) override;
 
     // Whether our client has lost its server and no new one has been opened yet; any thread.
     bool Lost() const { return lost_.load(std::memory_order_acquire); }
@@ -87,7 +91,9 @@ private:
     // that what a client of a server gone still does touches its own port only. Kept until the
     // input goes: libjack frees a lost client (and ends its threads) only at a later open.
     struct Client {
-        JackInput* input = nullptr;
+        Client(JackInput* input) : input(input) {}
+
+        JackInput* input;
         jack_client_t* handle = nullptr;  // set before the client is in use, never after
         jack_port_t* port = nullptr;      // likewise
         std::atomic<bool> lost{false};
@@ -96,14 +102,24 @@ private:
         // such connections, so that a check that one overtook does not count. Only a trusted
         // port is read from.
         std::atomic<std::uint32_t> trust{0};
-        // The steady clock less the server's, in microseconds: the process thread's alone.
-        std::int64_t steadyLessServer = 0;
+        // Whether the source's connection to the port stands: its periods are then ours to read,
+        // and one not read is missed.
+        std::atomic<bool> sourceConnected{false};
+        // The steady clock at the start of the last period the process thread has finished, in
+        // microseconds; Settle waits on it.
+        std::atomic<std::int64_t> finishedPeriodBegan{0};
+
+        // The process thread's alone:
+        JackTimeline timeline{0};
+        bool processedBefore = false;
+        jack_nframes_t lastFrame = 0;   // the first frame of the period processed last
+        jack_nframes_t lastFrames = 0;  // and its length
+        std::int64_t steadyLessServer = 0;  // the steady clock less the server's, in microseconds
         bool offsetRead = false;
 
         // The server's clock is CLOCK_MONOTONIC on PipeWire's libjack but CLOCK_MONOTONIC_RAW on
         // jackd2's, which the steady clock leaves behind as the system slews it (by up to half
-        // a millisecond a second): the offset between them is read again in each period that has
-        // events. Process thread.
+        // a millisecond a second): the offset between them is read again in each period.
         std::int64_t SteadyLessServer()
         {
             const std::int64_t before = SteadyMicros();
@@ -115,6 +131,12 @@ private:
             }
             return steadyLessServer;
         }
+        // How many periods before this one, starting at frame, the process thread did not read
+        // although they were ours to read: the frame timer jumped past them, or stood still (a
+        // second call in one period, after a late one). The xruns the server reports tell no more:
+        // most are another client's, or a period the driver began late, which lose nothing of
+        // ours, and one of ours shows in the frames.
+        std::uint32_t PeriodsMissedBefore(jack_nframes_t frame);
     };
 
     JackInput(std::string source, MessageSink sink, std::shared_ptr<std::vector<JackInput*>> inputs);
@@ -130,7 +152,7 @@ private:
     void CloseRetired();
 
     // libjack's process thread: every event of the period, through the parser, to the sink, each
-    // message with its event's time.
+    // message at its event's frame on the timeline; periods not read are told lost.
     static int Process(jack_nframes_t frames, void* client);
     // libjack's notification thread.
     static void PortRegistered(jack_port_id_t, int, void* client);
@@ -139,8 +161,9 @@ private:
     void Notice();
     // The reconnecting thread.
     void Watch();
-    // The watcher, or Open before it starts: connects our port to the source when a port of its
-    // real name is there and cuts every other connection; whether the source alone is connected.
+    // The watcher, or Start: cuts every connection to our port but the source's, and once started
+    // connects the source when a port of its real name is there; whether the source alone is
+    // connected.
     bool Reconcile(Client& client);
 
     const std::string source_;
@@ -152,6 +175,7 @@ private:
     std::condition_variable changed_;
     std::unique_ptr<Client> client_;                // guarded by mutex_
     std::vector<std::unique_ptr<Client>> retired_;  // guarded by mutex_
+    bool started_ = false;                          // guarded by mutex_
     bool portsChanged_ = false;
     bool quit_ = false;
     std::thread watcher_;
@@ -170,13 +194,50 @@ MidiResult JackInput::Open(const std::string& source, MessageSink sink,
     std::unique_ptr<Client> client = opened->OpenClient();
     if (!client)
         return MidiNotAvailable;
-    Client& used = *client;
+    if (PortNamed(client->handle, source) == nullptr) {
+        opened->Use(std::move(client));
+        return MidiBadDevice;
+    }
     opened->Use(std::move(client));
-    if (!opened->Reconcile(used))
-        return jack_port_by_name(used.handle, source.c_str()) != nullptr ? MidiNotAvailable : MidiBadDevice;
     opened->watcher_ = std::thread([input = opened.get()] { input->Watch(); });
     input = std::move(opened);
     return MidiOk;
+}
+
+void JackInput::Start()
+{
+    // Connected before Start returns, so that the first note played once the input is open
+    // counts; the watcher takes over from here (and waits for a server that has gone). The
+    // watcher retires clients only while it holds ClientsInUse.
+    std::lock_guard clients(ClientsInUse());
+    Client* client = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        started_ = true;
+        if (!Lost())
+            client = client_.get();
+    }
+    if (client != nullptr)
+        Reconcile(*client);
+}
+
+std::uint64_t JackInput::Settle(std::uint64_t untilMicros, std::chrono::milliseconds bound)
+{
+    // Everything received up to untilMicros is read by the first period the process thread
+    // begins after it.
+    const auto giveUpAt = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!client_ || client_->lost.load(std::memory_order_acquire)
+                || !client_->sourceConnected.load(std::memory_order_acquire)
+                || client_->finishedPeriodBegan.load(std::memory_order_acquire) > static_cast<std::int64_t>(untilMicros))
+                return 0;
+        }
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+            return 0;
+        std::this_thread::sleep_for(SettlePoll);
+    }
 }
 
 JackInput::~JackInput()
@@ -220,11 +281,11 @@ std::unique_ptr<JackInput::Client> JackInput::OpenClient()
 
 std::unique_ptr<JackInput::Client> JackInput::OpenClient(const std::string& name, bool& ambiguous)
 {
-    auto client = std::make_unique<Client>();
-    client->input = this;
+    auto client = std::make_unique<Client>(this);
     client->handle = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
     if (client->handle == nullptr)
         return nullptr;
+    client->timeline = JackTimeline(jack_get_sample_rate(client->handle));
     jack_on_shutdown(client->handle, ServerGone, client.get());
     client->port =
         jack_port_register(client->handle, InputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
@@ -263,30 +324,71 @@ void JackInput::Use(std::unique_ptr<Client> client)
     portsChanged_ = true;
 }
 
+std::uint32_t JackInput::Client::PeriodsMissedBefore(jack_nframes_t frame)
+{
+    std::uint32_t missed = 0;
+    if (processedBefore) {
+        const jack_nframes_t step = frame - lastFrame;
+        if (step == 0 || step < lastFrames || step > MostFramesSkipped)
+            missed = 1;  // the same period again, or a frame timer that ran back or was reset
+        else if (step != lastFrames)
+            missed = (step - lastFrames + lastFrames - 1) / lastFrames;
+    }
+    return sourceConnected.load(std::memory_order_relaxed) ? missed : 0;
+}
+
 int JackInput::Process(jack_nframes_t frames, void* client)
 {
     auto* self = static_cast<Client*>(client);
-    // A port connected to anything but the source mixes what all its connections send into one
-    // buffer, which nothing tells apart: it is not read until the watcher has cut the others.
-    if ((self->trust.load(std::memory_order_acquire) & 1) == 0 || jack_port_connected(self->port) != 1)
+    // PipeWire's libjack goes on calling a client it has told of its server's end.
+    if (self->lost.load(std::memory_order_relaxed))
         return 0;
+    const std::int64_t began = SteadyMicros();
+    jack_nframes_t frame = 0;
+    jack_time_t serverMicros = 0;
+    jack_time_t nextMicros = 0;
+    float periodMicros = 0;
+    if (jack_get_cycle_times(self->handle, &frame, &serverMicros, &nextMicros, &periodMicros) != 0) {
+        frame = jack_last_frame_time(self->handle);
+        serverMicros = jack_get_time();
+    }
+    const std::uint32_t missed = self->PeriodsMissedBefore(frame);
+    const bool again = self->processedBefore && frame == self->lastFrame;
+    self->timeline.Period(frame, frames, static_cast<std::int64_t>(serverMicros) + self->SteadyLessServer(),
+                          missed != 0);
+    self->processedBefore = true;
+    self->lastFrame = frame;
+    self->lastFrames = frames;
+
     const MessageSink& sink = self->input->sink_;
-    void* buffer = jack_port_get_buffer(self->port, frames);
-    const jack_nframes_t periodStart = jack_last_frame_time(self->handle);
-    const std::uint32_t count = jack_midi_get_event_count(buffer);
-    const std::int64_t steadyLessServer = count != 0 ? self->SteadyLessServer() : 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, i) != 0)
-            continue;
-        // An event is timed by its frame, as the server's frame timer places it on its clock.
-        const auto micros = static_cast<std::uint64_t>(
-            static_cast<std::int64_t>(jack_frames_to_time(self->handle, periodStart + event.time)) + steadyLessServer);
-        ForEachShortMessage(event.buffer, event.size,
-                            [&sink, micros](std::uint32_t packed) { sink.deliver(sink.context, packed, micros); });
+    const auto periodStart = static_cast<std::uint64_t>(self->timeline.MicrosAt(frame));
+    // A port connected to anything but the source mixes what all its connections send into one
+    // buffer, which nothing tells apart: it is not read until the watcher has cut the others,
+    // and while the source's connection stands that period is missed. (A port that shows no
+    // connection yet, as PipeWire's shows a new one a period late, has nothing to miss.) A second
+    // call in one period would read the period's events again.
+    const int connections = jack_port_connected(self->port);
+    const bool trusted = (self->trust.load(std::memory_order_acquire) & 1) != 0;
+    const bool readable = trusted && connections == 1 && !again;
+    const std::uint32_t skipped =
+        !readable && !again && connections > 0 && self->sourceConnected.load(std::memory_order_relaxed) ? 1 : 0;
+    if (missed + skipped != 0)
+        sink.lost(sink.context, Loss::Periods, missed + skipped, periodStart);
+    if (readable) {
+        void* buffer = jack_port_get_buffer(self->port, frames);
+        const std::uint32_t count = jack_midi_get_event_count(buffer);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) != 0)
+                continue;
+            const auto micros = static_cast<std::uint64_t>(self->timeline.MicrosAt(frame + event.time));
+            ForEachShortMessage(event.buffer, event.size,
+                                [&sink, micros](std::uint32_t packed) { sink.deliver(sink.context, packed, micros); });
+        }
     }
     // libjack's count of lost events is of the sender's writes that did not fit, events that
-    // never reached the port: it tells nothing of what we lost, and JACK has no figure for that.
+    // never reached the port: it tells nothing of what we lost.
+    self->finishedPeriodBegan.store(began, std::memory_order_release);
     return 0;
 }
 
@@ -305,12 +407,15 @@ void JackInput::PortConnected(jack_port_id_t a, jack_port_id_t b, int connected,
     if (first != self->port && second != self->port)
         return;
     jack_port_t* other = first == self->port ? second : first;
+    const bool fromSource = other != nullptr && input->source_ == jack_port_name(other);
     // Our own connection to the source, and any connection going, let nothing else in.
-    if (connected != 0 && (other == nullptr || input->source_ != jack_port_name(other))) {
+    if (connected != 0 && !fromSource) {
         std::uint32_t trust = self->trust.load(std::memory_order_relaxed);
-        while (!self->trust.compare_exchange_weak(trust, (trust | 1) + 1, std::memory_order_acq_rel))
+        while (!self->trust.compare_exchange_weak(trust, (trust & ~1u) + 2, std::memory_order_acq_rel))
             ;
     }
+    if (connected == 0 && fromSource)
+        self->sourceConnected.store(false, std::memory_order_release);
     input->portsChanged_ = true;
     input->changed_.notify_all();
 }
@@ -372,31 +477,40 @@ void JackInput::Watch()
 bool JackInput::Reconcile(Client& client)
 {
     const std::uint32_t checked = client.trust.load(std::memory_order_acquire) & ~1u;
-    const std::string ours = jack_port_name(client.port);
-    const bool present = PortNamed(client.handle, source_) != nullptr;
-    std::vector<std::string> connections = TakePortNames(jack_port_get_all_connections(client.handle, client.port));
-    bool connected = present && connections == std::vector<std::string>{source_};
-    if (!connected) {
-        if (!connections.empty())
-            jack_port_disconnect(client.handle, client.port);
-        if (present) {
-            // Trusted before the connection is made, so that a source that plays the moment it is
-            // connected loses nothing; a client that connects meanwhile takes the trust back.
-            std::uint32_t unconnected = checked;
-            client.trust.compare_exchange_strong(unconnected, checked | 1, std::memory_order_acq_rel);
-            // The server's answer tells whether it connected: the graph read just after may not
-            // show the change yet, on a busy machine for more than a period.
-            const int result = jack_connect(client.handle, source_.c_str(), ours.c_str());
-            connected = result == 0 || result == EEXIST;
-            // Connecting goes by name, and JACK finds a port by its aliases too: what else a
-            // connect reached is cut again.
-            connections = TakePortNames(jack_port_get_all_connections(client.handle, client.port));
-            if (std::any_of(connections.begin(), connections.end(), [this](const std::string& name) { return name != source_; })) {
-                jack_port_disconnect(client.handle, client.port);
-                connected = false;
-            }
-        }
+    bool started = false;
+    {
+        std::lock_guard lock(mutex_);
+        started = started_;
     }
+    const std::string ours = jack_port_name(client.port);
+    const bool present = started && PortNamed(client.handle, source_) != nullptr;
+    // Every other connection is cut alone: the source's stands, and so its notes keep coming.
+    const auto cutOthers = [&] {
+        bool source = false;
+        for (const std::string& other : TakePortNames(jack_port_get_all_connections(client.handle, client.port))) {
+            if (other == source_ && present)
+                source = true;
+            else
+                jack_disconnect(client.handle, other.c_str(), ours.c_str());
+        }
+        return source;
+    };
+    bool connected = cutOthers();
+    if (!connected && present) {
+        // Trusted before the connection is made, so that a source that plays the moment it is
+        // connected loses nothing; a client that connects meanwhile takes the trust back.
+        std::uint32_t unconnected = checked;
+        client.trust.compare_exchange_strong(unconnected, checked | 1, std::memory_order_acq_rel);
+        // The server's answer tells whether it connected: the graph read just after may not
+        // show the change yet, on a busy machine for more than a period.
+        const int result = jack_connect(client.handle, source_.c_str(), ours.c_str());
+        connected = result == 0 || result == EEXIST;
+        // Connecting goes by name, and JACK finds a port by its aliases too: what else a
+        // connect reached is cut again.
+        if (connected)
+            cutOthers();
+    }
+    client.sourceConnected.store(connected, std::memory_order_release);
     // A client that connected since the check above has taken the trust back, and is cut next.
     if (connected) {
         std::uint32_t expected = checked;
@@ -404,7 +518,7 @@ bool JackInput::Reconcile(Client& client)
     }
     std::lock_guard lock(mutex_);
     // A server gone meanwhile has said so, and that stands.
-    if (!client.lost.load(std::memory_order_acquire))
+    if (!client.lost.load(std::memory_order_acquire) && started)
         health_.sourceGone.store(!connected, std::memory_order_relaxed);
     return connected;
 }

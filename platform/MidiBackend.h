@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,8 +12,8 @@
 #include "platform/PortName.h"
 
 // One MIDI service (the ALSA sequencer, JACK) as the system's input service sees it. Both back
-// ends have this one shape: they list sources by full name and open an input connected to one
-// source, which hands on only complete, well-formed short messages.
+// ends have this one shape: they list sources by full name and open an input for one source,
+// which hands on only complete, well-formed short messages, and tells what it lost.
 //
 // Every member runs on the service's worker thread (see ServiceWorker), never on the interface
 // thread, because a stalled service may block any call into its library. Delivery runs on the
@@ -36,32 +37,49 @@ struct MidiSource {
     bool kernel = false;
 };
 
+// What an input could not hand on, as it tells the sink.
+enum class Loss : std::uint8_t {
+    Messages,  // messages the service dropped before we could read them (an ALSA overrun)
+    Periods,   // periods whose events the input did not read (JACK: late, an xrun, a foreign
+               // connection standing)
+};
+
 // Where an input hands its messages: a packed short message (status in bits 0-7, data bytes
 // in bits 8-15 and 16-23), complete and well formed, and the time the service received it in
 // microseconds of the steady clock (std::chrono::steady_clock, CLOCK_MONOTONIC), taken from the
-// service's own stamp, never from when the input thread read it. Input thread; no lock, no
-// allocation.
+// service's own stamp, never from when the input thread read it. Whatever the input could not
+// hand on it tells lost, with how many and when, in the same stream, so that the loss stands
+// where it happened. Input thread; no lock, no allocation.
 struct MessageSink {
     void (*deliver)(void* context, std::uint32_t packed, std::uint64_t micros);
+    void (*lost)(void* context, Loss kind, std::uint64_t count, std::uint64_t micros);
     void* context;
 };
 
 // What an open input knows beyond its messages. Written by the back end on any of its threads,
 // read by the interface thread at any time.
 struct InputHealth {
-    // Messages the service dropped before we could read them, since the input opened.
-    std::atomic<std::uint64_t> lostMessages{0};
     // The source has gone (unplugged, its program ended); false again once it is back and
     // connected anew.
     std::atomic<bool> sourceGone{false};
 };
 
-// An open input connected to one source. Destroying it disconnects and closes it; once the
-// destructor has returned, the sink is never called again.
+// An open input. Opening finds the source; Start connects to it, and from then on the input
+// delivers to its sink. Destroying it disconnects and closes it; once the destructor has
+// returned, the sink is never called again.
 class BackendInput {
 public:
     virtual ~BackendInput() = default;
     const InputHealth& Health() const { return health_; }
+    // Connects to the source, or waits for it as for a source that has gone. Worker thread,
+    // once, after a successful open.
+    virtual void Start() = 0;
+    // Has the input thread hand on everything the service received up to untilMicros (steady
+    // clock) before it returns, waiting at most bound; returns how many messages received by
+    // then it knows it could not hand on in time (0 when it cannot know). What arrived later may
+    // be handed on too, until the caller stops taking it. Any thread but the input thread; it
+    // calls nothing in the MIDI library there.
+    virtual std::uint64_t Settle(std::uint64_t untilMicros, std::chrono::milliseconds bound) = 0;
 
 protected:
     InputHealth health_;
@@ -73,7 +91,7 @@ public:
     // The sources there are now, in the service's order; empty when the service is not there.
     // Our own ports are never listed.
     virtual std::vector<MidiSource> Sources() = 0;
-    // Opens an input connected to the source of this full name and delivering to sink at once.
+    // Opens an input for the source of this full name, delivering to sink once started.
     // MidiBadDevice when no such source exists now, MidiNotAvailable when the service fails.
     virtual MidiResult Open(const std::string& identity, MessageSink sink, std::unique_ptr<BackendInput>& input) = 0;
 };

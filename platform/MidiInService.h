@@ -33,6 +33,11 @@ inline constexpr std::uint32_t MIM_LONGDATA = 0x3C4;
 inline constexpr std::uint32_t MIM_ERROR = 0x3C5;
 inline constexpr std::uint32_t MIM_LONGERROR = 0x3C6;
 inline constexpr std::uint32_t MIM_MOREDATA = 0x3CC;
+// Ours, beyond what a short message tells: input the service could not pass on, told where it
+// happened. param1: how many messages the service dropped (MIM_OVERRUN) or how many periods the
+// input did not read (MIM_PERIODS_MISSED); param2: when, as for MIM_DATA.
+inline constexpr std::uint32_t MIM_OVERRUN = 0x3E0;
+inline constexpr std::uint32_t MIM_PERIODS_MISSED = 0x3E1;
 
 // Called on the service's input thread from open until close has returned.
 using MidiInCallback = void (*)(MidiInHandle device, std::uint32_t message, std::uintptr_t instance,
@@ -46,10 +51,10 @@ struct MidiInCaps {
     char name[MidiInNameSize];  // UTF-8, NUL-terminated
 };
 
-// What the service knows of an open device beyond its messages.
+// What the service knows of an open device now, beyond its messages and losses (which reach the
+// callback).
 struct MidiInHealthReport {
-    std::uint64_t lostMessages;  // messages the service dropped since the device opened
-    bool sourceGone;             // the device has gone; input resumes if it comes back
+    bool sourceGone;  // the device has gone; input resumes if it comes back
 };
 
 // Describes a buffer for system-exclusive input.
@@ -65,13 +70,16 @@ unsigned MidiInDeviceCount();
 MidiResult MidiInGetCaps(unsigned device, MidiInCaps& caps);
 // The full name the service knows a device numbered by the last count by (never cut).
 MidiResult MidiInGetFullName(unsigned device, std::string& name);
-// Opens a device numbered by the last count; the callback receives MIM_DATA once started.
+// Opens a device numbered by the last count; the callback receives MIM_DATA, MIM_OVERRUN and
+// MIM_PERIODS_MISSED once started.
 MidiResult MidiInOpen(MidiInHandle& handle, unsigned device, MidiInCallback callback, std::uintptr_t instance);
 MidiResult MidiInPrepareBuffer(MidiInHandle handle, MidiInBufferHeader& header);
 MidiResult MidiInUnprepareBuffer(MidiInHandle handle, MidiInBufferHeader& header);
 // Queues a prepared buffer for system-exclusive input.
 MidiResult MidiInAddBuffer(MidiInHandle handle, MidiInBufferHeader& header);
 MidiResult MidiInStart(MidiInHandle handle);
+// Once it returns, everything received before the call has reached the callback (or is told
+// lost there), and nothing later reaches it until the next start.
 MidiResult MidiInStop(MidiInHandle handle);
 // Stops input and returns every queued buffer.
 MidiResult MidiInReset(MidiInHandle handle);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/PortName.h"
+#include "platform/SteadyClock.h"
 
 namespace platform {
 
@@ -23,6 +24,8 @@ struct MidiInDevice {
     std::atomic<std::uint32_t> deliveries{0};
     // Made and destroyed on the worker thread; its destructor ends delivery for good.
     std::unique_ptr<BackendInput> input;
+    // Whether the input has been asked to connect (at the first Start). Interface thread.
+    bool connected = false;
 };
 
 namespace {
@@ -30,16 +33,31 @@ namespace {
 // The time goes to the callback as param2 unchanged.
 static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t), "param2 holds 64-bit microseconds");
 
-// The back end's input thread (one per input): no lock, no allocation.
-void Deliver(void* context, std::uint32_t packed, std::uint64_t micros)
+// How long Stop waits for the input to hand on what it received before: a quarter of the bound,
+// so that stop and close together stay within it and a half.
+constexpr int SettleShare = 4;
+
+// Passes one message or loss to the callback while the device is started; the back end's input
+// thread (one per input): no lock, no allocation.
+void Pass(MidiInDevice& device, std::uint32_t message, std::uintptr_t param1, std::uint64_t micros)
 {
-    auto* device = static_cast<MidiInDevice*>(context);
     // Sequentially consistent with Stop's store and load: either this sees the device stopped,
     // or Stop sees this delivery under way and waits for its end.
-    device->deliveries.fetch_add(1);
-    if (device->started.load())
-        device->callback(device, MIM_DATA, device->instance, packed, micros);
-    device->deliveries.fetch_add(1, std::memory_order_release);
+    device.deliveries.fetch_add(1);
+    if (device.started.load())
+        device.callback(&device, message, device.instance, param1, micros);
+    device.deliveries.fetch_add(1, std::memory_order_release);
+}
+
+void Deliver(void* context, std::uint32_t packed, std::uint64_t micros)
+{
+    Pass(*static_cast<MidiInDevice*>(context), MIM_DATA, packed, micros);
+}
+
+void Lost(void* context, Loss kind, std::uint64_t count, std::uint64_t micros)
+{
+    Pass(*static_cast<MidiInDevice*>(context), kind == Loss::Messages ? MIM_OVERRUN : MIM_PERIODS_MISSED,
+         static_cast<std::uintptr_t>(count), micros);
 }
 
 // Which of two sources shown alike keeps the plain name: the system's own port, then a port
@@ -52,6 +70,16 @@ int NamePrecedence(const MidiSource& source)
 }
 
 MidiResult CheckHandle(MidiInHandle handle) { return handle != nullptr ? MidiOk : MidiInvalidHandle; }
+
+// Waits for a message already on its way to the callback, after started was cleared. Delivery is
+// a few instructions and never blocks, so this wait is short; a delivery that begins after the
+// store sees the device stopped.
+void WaitForDelivery(const MidiInDevice& device)
+{
+    if (const std::uint32_t under = device.deliveries.load(); under % 2 != 0)
+        while (device.deliveries.load(std::memory_order_acquire) == under)
+            std::this_thread::yield();
+}
 
 }  // namespace
 
@@ -127,7 +155,7 @@ MidiResult SystemMidiInService::Open(MidiInHandle& handle, unsigned device, Midi
     MidiBackend* backend = listed_[device].backend;
     const auto work = [opening, backend, identity = listed_[device].source.identity, callback, instance] {
         auto opened = std::make_unique<MidiInDevice>(callback, instance);
-        opening->result = backend->Open(identity, MessageSink{Deliver, opened.get()}, opened->input);
+        opening->result = backend->Open(identity, MessageSink{Deliver, Lost, opened.get()}, opened->input);
         if (opening->result == MidiOk)
             opening->device = opened.release();
     };
@@ -149,6 +177,12 @@ MidiResult SystemMidiInService::Start(MidiInHandle handle)
     if (handle == nullptr)
         return MidiInvalidHandle;
     handle->started.store(true);
+    // Connected only now, so that a source that plays the moment it sees the connection loses
+    // nothing. The device is freed on the worker too, after this.
+    if (!handle->connected) {
+        handle->connected = true;
+        worker_.Run([handle] { handle->input->Start(); }, bound_, ServiceWorker::IfGivenUp::RunAll);
+    }
     return MidiOk;
 }
 
@@ -156,12 +190,14 @@ MidiResult SystemMidiInService::Stop(MidiInHandle handle)
 {
     if (handle == nullptr)
         return MidiInvalidHandle;
+    const auto now = static_cast<std::uint64_t>(SteadyMicros());
+    const std::uint64_t unsettled = handle->started.load() ? handle->input->Settle(now, bound_ / SettleShare) : 0;
     handle->started.store(false);
-    // Delivery is a few instructions and never blocks, so this wait is short; a delivery that
-    // begins after the store sees the device stopped.
-    if (const std::uint32_t under = handle->deliveries.load(); under % 2 != 0)
-        while (handle->deliveries.load(std::memory_order_acquire) == under)
-            std::this_thread::yield();
+    WaitForDelivery(*handle);
+    // What the input could not hand on in time was received before the stop: it is told lost
+    // here, now that the input thread no longer calls back.
+    if (unsettled != 0)
+        handle->callback(handle, MIM_OVERRUN, handle->instance, static_cast<std::uintptr_t>(unsettled), now);
     return MidiOk;
 }
 
@@ -182,7 +218,7 @@ MidiResult SystemMidiInService::GetHealth(MidiInHandle handle, MidiInHealthRepor
     if (handle == nullptr)
         return MidiInvalidHandle;
     const InputHealth& input = handle->input->Health();
-    health = {input.lostMessages.load(std::memory_order_relaxed), input.sourceGone.load(std::memory_order_relaxed)};
+    health = {input.sourceGone.load(std::memory_order_relaxed)};
     return MidiOk;
 }
 

@@ -49,15 +49,18 @@ public:
     MidiResult PrepareBuffer(MidiInHandle handle, MidiInBufferHeader& header) override;
     MidiResult UnprepareBuffer(MidiInHandle handle, MidiInBufferHeader& header) override;
     MidiResult AddBuffer(MidiInHandle handle, MidiInBufferHeader& header) override;
-    // Lets short messages reach the callback.
+    // Connects the device to its source and lets its messages reach the callback; the connection
+    // is made before it returns, or within the bound, or later on the worker.
     MidiResult Start(MidiInHandle handle) override;
-    // Stop and Reset: once they return, no message reaches the callback until the next Start.
+    // Stop and Reset: everything the device received before the call reaches the callback, or
+    // is told lost there, before they return (within a quarter of the bound); from then on no
+    // message reaches the callback until the next Start.
     MidiResult Stop(MidiInHandle handle) override;
     MidiResult Reset(MidiInHandle handle) override;
     // Stops the device and has the back end close it; always succeeds, within the bound. Once it
     // returns no callback runs any more, and the handle is not valid.
     MidiResult Close(MidiInHandle handle) override;
-    // What the back end knows of the open device: messages it lost, whether its source has gone.
+    // What the back end knows of the open device: whether its source has gone.
     MidiResult GetHealth(MidiInHandle handle, MidiInHealthReport& health) override;
 
 private:

@@ -54,7 +54,17 @@ void FakeMidiInService::Send(const std::vector<std::uint32_t>& messages)
 {
     {
         std::lock_guard lock(mutex_);
-        queue_.insert(queue_.end(), messages.begin(), messages.end());
+        for (const std::uint32_t message : messages)
+            queue_.push_back({MIM_DATA, message});
+    }
+    changed_.notify_all();
+}
+
+void FakeMidiInService::SendLoss(std::uint32_t kind, std::uint64_t count)
+{
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({kind, count});
     }
     changed_.notify_all();
 }
@@ -230,7 +240,7 @@ void FakeMidiInService::Deliver()
         changed_.wait(lock, [this] { return quit_ || !queue_.empty(); });
         if (quit_)
             return;
-        const std::uint32_t message = queue_.front();
+        const Delivery delivery = queue_.front();
         queue_.pop_front();
         delivering_ = true;
         lock.unlock();
@@ -253,7 +263,8 @@ void FakeMidiInService::Deliver()
             const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                 std::chrono::steady_clock::now().time_since_epoch());
             if (started && callback != nullptr)
-                callback(handle, MIM_DATA, instance, message, static_cast<std::uintptr_t>(micros.count()));
+                callback(handle, delivery.kind, instance, static_cast<std::uintptr_t>(delivery.param),
+                         static_cast<std::uintptr_t>(micros.count()));
         }
         lock.lock();
         delivering_ = false;

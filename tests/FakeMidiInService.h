@@ -40,6 +40,8 @@ public:
     // device is open and started, and are dropped otherwise. Each is timed by the steady clock
     // as it is delivered.
     void Send(const std::vector<std::uint32_t>& messages);
+    // Queues a loss in the same stream: MIM_OVERRUN or MIM_PERIODS_MISSED with this count.
+    void SendLoss(std::uint32_t kind, std::uint64_t count);
     // Waits until every queued message has been delivered or dropped.
     void WaitUntilDelivered();
 
@@ -76,7 +78,7 @@ private:
     int refuseOpens_ = 0;
     int refusePrepares_ = 0;
     int refuseCloses_ = 0;
-    MidiInHealthReport health_{0, false};
+    MidiInHealthReport health_{false};
     std::vector<std::string> calls_;
 
     // Held by the delivery thread while it calls back, so that close waits for a running callback.
@@ -87,7 +89,11 @@ private:
     unsigned openedDevice_ = 0;
     bool started_ = false;
 
-    std::deque<std::uint32_t> queue_;
+    struct Delivery {
+        std::uint32_t kind;    // MIM_DATA, MIM_OVERRUN or MIM_PERIODS_MISSED
+        std::uint64_t param;   // the message, or the count lost
+    };
+    std::deque<Delivery> queue_;
     bool delivering_ = false;
     bool quit_ = false;
     std::thread deliveryThread_;

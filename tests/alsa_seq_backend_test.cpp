@@ -45,7 +45,9 @@ std::uint32_t Packed(unsigned status, unsigned note, unsigned velocity) { return
 class Recorder {
 public:
     Recorder() : messages_(Capacity), times_(Capacity) {}
-    platform::MessageSink Sink() { return {&Recorder::Deliver, this}; }
+    platform::MessageSink Sink() { return {&Recorder::Deliver, &Recorder::Lost, this}; }
+    // Messages the input told lost.
+    std::uint64_t LostMessages() const { return lost_.load(std::memory_order_acquire); }
     std::size_t Count() const { return count_.load(std::memory_order_acquire); }
     std::vector<std::uint32_t> Messages() const
     {
@@ -76,6 +78,12 @@ private:
         }
         self->count_.store(at + 1, std::memory_order_release);
     }
+    static void Lost(void* context, platform::Loss kind, std::uint64_t count, std::uint64_t)
+    {
+        if (kind == platform::Loss::Messages)
+            static_cast<Recorder*>(context)->lost_.fetch_add(count, std::memory_order_release);
+    }
+    std::atomic<std::uint64_t> lost_{0};
     std::vector<std::uint32_t> messages_;
     std::vector<std::int64_t> times_;
     std::atomic<std::size_t> count_{0};
@@ -185,7 +193,10 @@ protected:
 
     platform::MidiResult Open(const std::string& identity)
     {
-        return backend.Open(identity, recorder.Sink(), input);
+        const platform::MidiResult result = backend.Open(identity, recorder.Sink(), input);
+        if (result == platform::MidiOk)
+            input->Start();
+        return result;
     }
 
     std::optional<MidiSource> Listed(const std::string& identity)
@@ -204,7 +215,7 @@ protected:
         return {};
     }
 
-    std::uint64_t Lost() const { return input->Health().lostMessages.load(); }
+    std::uint64_t Lost() const { return recorder.LostMessages(); }
     bool Gone() const { return input->Health().sourceGone.load(); }
 
     AlsaSeqBackend backend;

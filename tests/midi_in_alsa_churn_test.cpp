@@ -19,6 +19,7 @@
 #include "ProcessResources.h"
 #include "TallyChecks.h"
 #include "TestSize.h"
+#include "capture/LossTally.h"
 #include "capture/MidiIn.h"
 
 namespace {
@@ -130,7 +131,7 @@ protected:
         }
         ASSERT_TRUE(WaitForNotes(notes)) << "cycle " << cycle << ": " << NotesCounted() << " counted";
         ASSERT_EQ(TallyHits(), expected) << "cycle " << cycle;
-        ASSERT_EQ(MidiInHealth().lostMessages, 0u) << "cycle " << cycle;
+        ASSERT_EQ(lossTally.messagesLost.load(), 0u) << "cycle " << cycle;
         CloseMidiIn();
         ASSERT_FALSE(MidiInIsOpen());
         ASSERT_EQ(band.SubscribersBeside(Senders), 0) << "cycle " << cycle;

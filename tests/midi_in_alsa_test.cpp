@@ -23,6 +23,7 @@
 #include "TallyChecks.h"
 #include "TestInstrument.h"
 #include "ThreadStall.h"
+#include "capture/LossTally.h"
 #include "capture/MidiIn.h"
 
 namespace {
@@ -308,7 +309,7 @@ TEST_P(AlsaRateTest, CountsEveryNoteExactly)
         EXPECT_EQ(TallyHits(), sent->hits);
         EXPECT_EQ(velocityTally.totalNotesOn.load(), sent->on);
         EXPECT_EQ(velocityTally.totalNotesOff.load(), sent->off);
-        EXPECT_EQ(MidiInHealth().lostMessages, 0u);
+        EXPECT_EQ(lossTally.messagesLost.load(), 0u);
         EXPECT_FALSE(MidiInHealth().sourceGone);
     } else {
         const std::string keyboard = KeyboardFullName();
@@ -326,7 +327,7 @@ TEST_P(AlsaRateTest, CountsEveryNoteExactly)
         }
         close(raw);
         ExpectCounted(notes);
-        EXPECT_EQ(MidiInHealth().lostMessages, 0u);
+        EXPECT_EQ(lossTally.messagesLost.load(), 0u);
         EXPECT_FALSE(MidiInHealth().sourceGone);
     }
 }
@@ -356,7 +357,7 @@ TEST_F(AlsaPortTest, CloseWhileNotesArriveEndsCounting)
     EXPECT_EQ(NotesCounted(), closed);
     EXPECT_EQ(keys->Subscribers(), 0);
     EXPECT_FALSE(MidiInIsOpen());
-    EXPECT_EQ(MidiInHealth().lostMessages, 0u);
+    EXPECT_EQ(lossTally.messagesLost.load(), 0u);
     playing = false;
     play.join();
 }
@@ -377,7 +378,7 @@ TEST_F(AlsaPortTest, SourceGoneAndBackUnderItsFullName)
     keys.reset();
     EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }));
     EXPECT_TRUE(MidiInIsOpen());
-    EXPECT_EQ(MidiInHealth().lostMessages, 0u);
+    EXPECT_EQ(lossTally.messagesLost.load(), 0u);
 
     keys = Sender("Quorvath Keys");
     ASSERT_EQ(keys->Identity(), identity);
@@ -392,7 +393,7 @@ TEST_F(AlsaPortTest, SourceGoneAndBackUnderItsFullName)
     for (const auto& [status, key, velocity] : second.messages)
         both.Add(status, key, velocity);
     ExpectCounted(both);
-    EXPECT_EQ(MidiInHealth().lostMessages, 0u);
+    EXPECT_EQ(lossTally.messagesLost.load(), 0u);
 
     CloseMidiIn();
     EXPECT_EQ(keys->Subscribers(), 0);
@@ -425,16 +426,16 @@ TEST_F(AlsaPortTest, OverrunShowsAsLostMessages)
     stall.Release();
     play.join();
     ASSERT_TRUE(refused) << "the pool never filled";
-    EXPECT_TRUE(Eventually([] { return NotesCounted() + MidiInHealth().lostMessages >= 1 + Sent; }));
+    EXPECT_TRUE(Eventually([] { return NotesCounted() + lossTally.messagesLost.load() >= 1 + Sent; }));
     std::this_thread::sleep_for(50ms);
-    const std::uint64_t lost = MidiInHealth().lostMessages;
+    const std::uint64_t lost = lossTally.messagesLost.load();
     EXPECT_GT(lost, 0u);
     EXPECT_GE(NotesCounted() + lost, 1 + Sent) << "a note neither counted nor reported lost";
     EXPECT_LE(NotesCounted() + lost, 1 + Sent + OverrunOvercount);
     EXPECT_FALSE(MidiInHealth().sourceGone);
     EXPECT_TRUE(MidiInIsOpen());
     CloseMidiIn();
-    EXPECT_EQ(MidiInHealth().lostMessages, 0u) << "nothing reported once closed";
+    EXPECT_EQ(lossTally.messagesLost.load(), 0u) << "nothing reported once closed";
 }
 
 // Another program that lists, opens the card's first port and closes it again writes nothing

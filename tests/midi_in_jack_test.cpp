@@ -22,6 +22,7 @@
 #include "TallyFixture.h"
 #include "TestInstrument.h"
 #include "capture/EventRing.h"
+#include "capture/LossTally.h"
 #include "capture/MidiIn.h"
 #include "platform/JackGraph.h"
 
@@ -528,7 +529,7 @@ TEST_F(JackPortTest, ASenderThatRetriesWhatDidNotFitIsCountedExactlyAndLosesNoth
     EXPECT_TRUE(WaitForNotes(events.size()));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(TallyHits(), expected);
-    EXPECT_EQ(MidiInHealth().lostMessages, 0u);
+    EXPECT_EQ(lossTally.messagesLost.load(), 0u);
 }
 
 // The instrument plays its notes paced, and as a burst of a thousand a period, to our input and

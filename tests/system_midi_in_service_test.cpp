@@ -57,8 +57,14 @@ struct World {
     Gate sources, open, close;
     std::atomic<int> inputsAlive{0};
     std::atomic<int> opens{0};
-    MessageSink lastSink{nullptr, nullptr};
+    MessageSink lastSink{nullptr, nullptr, nullptr};
     FakeInput* lastInput = nullptr;
+    std::atomic<int> starts{0};
+    // What the next Settle does on the input's behalf before it returns: messages it delivers
+    // (packed, micros), as the input thread would, and how many it reports it could not hand on.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> settling;
+    std::uint64_t unsettled = 0;
+    std::uint64_t settledUntil = 0;
 };
 
 class FakeInput final : public BackendInput {
@@ -70,6 +76,18 @@ public:
         --world_.inputsAlive;
     }
     InputHealth& MutableHealth() { return health_; }
+    void Start() override { ++world_.starts; }
+    std::uint64_t Settle(std::uint64_t untilMicros, std::chrono::milliseconds) override
+    {
+        world_.settledUntil = untilMicros;
+        const MessageSink sink = world_.lastSink;
+        const auto settling = world_.settling;
+        std::thread([&] {
+            for (const auto& [packed, micros] : settling)
+                sink.deliver(sink.context, packed, micros);
+        }).join();
+        return world_.unsettled;
+    }
 
 private:
     World& world_;
@@ -113,6 +131,9 @@ MidiSource Source(std::string name, SourceKind kind) { return {std::move(name), 
 std::atomic<int> callbacks{0};
 std::atomic<std::uint32_t> lastMessage{0};
 std::atomic<std::uint64_t> lastMicros{0};
+// The last loss told: its kind (MIM_OVERRUN, MIM_PERIODS_MISSED) and count.
+std::atomic<std::uint32_t> lastLoss{0};
+std::atomic<std::uint64_t> lastLossCount{0};
 
 void Count(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t param2)
 {
@@ -120,12 +141,20 @@ void Count(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t p
         lastMessage = static_cast<std::uint32_t>(param1);
         lastMicros = param2;
         ++callbacks;
+    } else if (message == MIM_OVERRUN || message == MIM_PERIODS_MISSED) {
+        lastLoss = message;
+        lastLossCount = param1;
+        lastMicros = param2;
     }
 }
 
 class SystemServiceTest : public testing::Test {
 protected:
-    void SetUp() override { callbacks = 0; }
+    void SetUp() override
+    {
+        callbacks = 0;
+        lastLoss = 0;
+    }
 
     // A service over one back end per list of sources, in this order.
     std::unique_ptr<SystemMidiInService> Service(std::vector<std::vector<MidiSource>> lists)
@@ -156,6 +185,11 @@ protected:
     {
         const MessageSink sink = world.lastSink;
         std::thread([sink, packed, micros] { sink.deliver(sink.context, packed, micros); }).join();
+    }
+    void Lose(Loss kind, std::uint64_t count, std::uint64_t micros = 0)
+    {
+        const MessageSink sink = world.lastSink;
+        std::thread([sink, kind, count, micros] { sink.lost(sink.context, kind, count, micros); }).join();
     }
 
     World world;
@@ -249,37 +283,81 @@ TEST_F(SystemServiceTest, UsesTheFirstBackEndThatListsASource)
     EXPECT_EQ(none->Open(handle, 0, Count, 0), MidiBadDevice);
 }
 
-TEST_F(SystemServiceTest, MessagesReachTheCallbackOnlyWhileStarted)
+// The input connects to its source only at Start, so that nothing it receives comes before the
+// callback takes it; messages and losses reach the callback only while started.
+TEST_F(SystemServiceTest, MessagesAndLossesReachTheCallbackOnlyWhileStarted)
 {
     auto service = Service({{Source("keys:out", SourceKind::Hardware)}});
     ASSERT_EQ(service->DeviceCount(), 1u);
     MidiInHandle handle = nullptr;
     ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
+    EXPECT_EQ(world.starts, 0) << "connected before Start";
     Deliver(0x504090);
+    Lose(Loss::Messages, 2);
     EXPECT_EQ(callbacks, 0);
+    EXPECT_EQ(lastLoss, 0u);
     ASSERT_EQ(service->Start(handle), MidiOk);
+    EXPECT_EQ(world.starts, 1);
     // Beyond 32 bits: the time is not cut on its way to param2.
     constexpr std::uint64_t micros = 0x1'2345'6789'ABCDu;
     Deliver(0x504090, micros);
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(lastMessage, 0x504090u);
     EXPECT_EQ(lastMicros, micros);
+    Lose(Loss::Periods, 3, micros + 1);
+    EXPECT_EQ(lastLoss, MIM_PERIODS_MISSED);
+    EXPECT_EQ(lastLossCount, 3u);
+    EXPECT_EQ(lastMicros, micros + 1);
+    Lose(Loss::Messages, 4);
+    EXPECT_EQ(lastLoss, MIM_OVERRUN);
+    EXPECT_EQ(lastLossCount, 4u);
     ASSERT_EQ(service->Stop(handle), MidiOk);
     Deliver(0x514190);
+    Lose(Loss::Periods, 1);
     EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(lastLoss, MIM_OVERRUN);
+    ASSERT_EQ(service->Start(handle), MidiOk);
+    EXPECT_EQ(world.starts, 1) << "connected once";
 
     MidiInHealthReport health{};
     ASSERT_EQ(service->GetHealth(handle, health), MidiOk);
-    EXPECT_EQ(health.lostMessages, 0u);
     EXPECT_FALSE(health.sourceGone);
-    world.lastInput->MutableHealth().lostMessages = 3;
     world.lastInput->MutableHealth().sourceGone = true;
     ASSERT_EQ(service->GetHealth(handle, health), MidiOk);
-    EXPECT_EQ(health.lostMessages, 3u);
     EXPECT_TRUE(health.sourceGone);
 
     EXPECT_EQ(service->Close(handle), MidiOk);
     EXPECT_EQ(world.inputsAlive, 0);
+}
+
+// Stop has the input hand on what it received before the stop, and what the input could not hand
+// on in time is told lost, after the input thread has stopped calling back.
+TEST_F(SystemServiceTest, StopHandsOnWhatCameBeforeItAndTellsWhatCouldNotBe)
+{
+    auto service = Service({{Source("keys:out", SourceKind::Hardware)}});
+    ASSERT_EQ(service->DeviceCount(), 1u);
+    MidiInHandle handle = nullptr;
+    ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
+    ASSERT_EQ(service->Start(handle), MidiOk);
+    const auto now = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    world.settling = {{0x504090, now - 1000}};
+    world.unsettled = 7;
+    ASSERT_EQ(service->Stop(handle), MidiOk);
+    EXPECT_GE(world.settledUntil, now);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(lastMessage, 0x504090u);
+    EXPECT_EQ(lastLoss, MIM_OVERRUN);
+    EXPECT_EQ(lastLossCount, 7u);
+    EXPECT_EQ(lastMicros, world.settledUntil);
+
+    // A device already stopped has nothing more to hand on.
+    world.unsettled = 0;
+    lastLoss = 0;
+    ASSERT_EQ(service->Reset(handle), MidiOk);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(lastLoss, 0u);
+    EXPECT_EQ(service->Close(handle), MidiOk);
 }
 
 // Each call into a back end that does not answer gives up after the bound; whatever the back end

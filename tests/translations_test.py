@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The translation files are current with the windows' sources.
 
-Usage: translations_test.py LUPDATE TEMPLATE TRANSLATION... -- LUPDATE_ARGUMENTS...
+Usage: translations_test.py LUPDATE TEMPLATE TRANSLATION... --plurals ENGLISH -- LUPDATE_ARGUMENTS...
 
 lupdate reads the sources afresh into a file of its own. The committed template must hold exactly
 the texts it found, by context, source and comment (a text it lacks is new or changed in the
 sources, one it has too many is gone from them), and lupdate must have found nothing to warn of.
 Each language's file must hold the same texts, every one translated, with the source's
-placeholders and, where the source has one, a keyboard mnemonic.
+placeholders and, where the source has one, a keyboard mnemonic. The English file holds exactly
+the texts with a count (%n), each with its singular and plural.
 """
 
 import re
@@ -47,6 +48,24 @@ def compare(keys, expected, file, problems):
     problems += [f"{file}: has {describe(key)}, which the sources no longer have" for key in sorted(keys - expected)]
 
 
+def forms(translation):
+    """A translation's texts: its numerus forms, or its one text."""
+    numerus = translation.findall("numerusform")
+    return [form.text or "" for form in numerus] if numerus else [translation.text or ""]
+
+
+def check_plurals(path, expected, problems):
+    counted = {key for key in expected if "%n" in key[1]}
+    found = messages(path)
+    compare(set(found), counted, path.name, problems)
+    for key, translation in sorted(found.items()):
+        texts = forms(translation)
+        if translation.get("type") or len(texts) != 2 or not all(text.strip() for text in texts):
+            problems.append(f"{path.name}: {describe(key)} lacks its singular or plural")
+        elif any("%n" not in text for text in texts):
+            problems.append(f"{path.name}: {describe(key)} -> {texts!r} loses its count")
+
+
 def check_translation(path, expected, problems):
     root = ElementTree.parse(path).getroot()
     if not root.get("language"):
@@ -55,20 +74,22 @@ def check_translation(path, expected, problems):
     compare(set(found), expected, path.name, problems)
     for key, translation in sorted(found.items()):
         source = key[1]
-        text = translation.text or ""
         kind = translation.get("type")
-        if kind or not text.strip():
-            problems.append(f"{path.name}: {describe(key)} is {kind or 'empty'}")
-            continue
-        if sorted(PLACEHOLDER.findall(text)) != sorted(PLACEHOLDER.findall(source)):
-            problems.append(f"{path.name}: {describe(key)} -> {text!r} has other placeholders")
-        if mnemonics(text) != mnemonics(source):
-            problems.append(f"{path.name}: {describe(key)} -> {text!r} has another number of mnemonics")
+        for text in forms(translation):
+            if kind or not text.strip():
+                problems.append(f"{path.name}: {describe(key)} is {kind or 'empty'}")
+                break
+            if sorted(PLACEHOLDER.findall(text)) != sorted(PLACEHOLDER.findall(source)):
+                problems.append(f"{path.name}: {describe(key)} -> {text!r} has other placeholders")
+            if mnemonics(text) != mnemonics(source):
+                problems.append(f"{path.name}: {describe(key)} -> {text!r} has another number of mnemonics")
 
 
 def main(argv):
     split = argv.index("--")
-    lupdate, template, *translations = argv[1:split]
+    plurals = argv.index("--plurals")
+    lupdate, template, *translations = argv[1:plurals]
+    english = Path(argv[plurals + 1])
     arguments = argv[split + 1:]
     problems = []
     with tempfile.TemporaryDirectory() as directory:
@@ -86,6 +107,7 @@ def main(argv):
     compare(set(messages(template)), expected, Path(template).name, problems)
     for translation in translations:
         check_translation(Path(translation), expected, problems)
+    check_plurals(english, expected, problems)
     for problem in problems:
         print(problem)
     if problems:

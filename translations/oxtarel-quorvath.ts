@@ -71,6 +71,18 @@
         <source>Flag</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>%n period(s) missed here</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message(s) lost here</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>HistogramChart</name>
@@ -532,6 +544,18 @@ Counts the velocities of the notes played on one MIDI input and shows how they s
 
 Licence: GNU General Public License, version 3 or later.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Input overrun: %1 messages lost, %n period(s) missed</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Input late: %n period(s) missed</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -71,6 +71,20 @@
         <source>Flag</source>
         <translation>Hinweis</translation>
     </message>
+    <message numerus="yes">
+        <source>%n period(s) missed here</source>
+        <translation>
+            <numerusform>hier %n Periode verpasst</numerusform>
+            <numerusform>hier %n Perioden verpasst</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message(s) lost here</source>
+        <translation>
+            <numerusform>hier %n Nachricht verloren</numerusform>
+            <numerusform>hier %n Nachrichten verloren</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>HistogramChart</name>
@@ -537,6 +551,20 @@ Licence: GNU General Public License, version 3 or later.</source>
 Zählt die Anschlagstärken der Noten, die auf einem MIDI-Eingang gespielt werden, und zeigt, wie sie sich verteilen.
 
 Lizenz: GNU General Public License, Version 3 oder später.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Input overrun: %1 messages lost, %n period(s) missed</source>
+        <translation>
+            <numerusform>Überlauf: %1 Nachrichten verloren, %n Periode verpasst</numerusform>
+            <numerusform>Überlauf: %1 Nachrichten verloren, %n Perioden verpasst</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Input late: %n period(s) missed</source>
+        <translation>
+            <numerusform>Eingang zu spät: %n Periode verpasst</numerusform>
+            <numerusform>Eingang zu spät: %n Perioden verpasst</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -57,6 +57,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     for (int size : {48, 32, 24, 16})
         icon.addFile(QStringLiteral(":/icons/oxtarel-quorvath-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
+    if (englishPlurals.load(QStringLiteral("oxtarel-quorvath_en"), QStringLiteral(":/i18n")))
+        installTranslator(&englishPlurals);
 
     CatchStopSignals();
     if (signalPipe[0] >= 0) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <exception>
 
 class QSocketNotifier;
@@ -35,6 +36,9 @@ private:
     void CloseOnSignal();
 
     QSocketNotifier* signalNotifier = nullptr;
+    // The English texts with a count ("%n periods missed") in their singular and plural, under
+    // any translation installed later.
+    QTranslator englishPlurals;
 };
 
 // Creates the three windows in their order: frmMain, InterfaceForm, frmData.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "capture/EventRing.h"
 #include "results/NoteName.h"
 
 namespace {
@@ -33,6 +34,14 @@ QString ValueText(std::uint32_t message)
     default:
         return QString::number(SecondData(message));
     }
+}
+
+// What a loss mark says: how much the input lost there.
+QString LossText(std::uint32_t mark)
+{
+    const int count = static_cast<int>(LossMarkCount(mark));
+    return LossMarkKind(mark) == PeriodsMissedMark ? EventLogModel::tr("%n period(s) missed here", nullptr, count)
+                                                   : EventLogModel::tr("%n message(s) lost here", nullptr, count);
 }
 
 QString FlagText(const TimingVerdict& verdict)
@@ -77,6 +86,9 @@ int EventLogModel::columnCount(const QModelIndex& parent) const { return parent.
 
 bool EventLogModel::Passes(const LoggedEvent& event) const
 {
+    // A loss concerns every key and kind: it is always shown.
+    if (IsLossMark(event.message))
+        return true;
     if (keyFilter != AllKeys)
         return HasKey(event.message) && static_cast<int>(FirstData(event.message)) == keyFilter
                && (showOthers || IsNoteMessage(event.message));
@@ -183,6 +195,8 @@ QVariant EventLogModel::data(const QModelIndex& index, int role) const
     if (event == nullptr)
         return {};
     const std::uint32_t message = event->message;
+    if (IsLossMark(message) && index.column() != Time)
+        return index.column() == Flag ? LossText(message) : QString();
     switch (index.column()) {
     case Time: {
         // Events stamped before the timeline started count as at its start.

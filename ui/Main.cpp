@@ -7,6 +7,7 @@
 
 #include "Version.h"
 #include "capture/KeyTally.h"
+#include "capture/LossTally.h"
 #include "capture/MidiIn.h"
 #include "results/CsvExport.h"
 #include "results/ResultsReport.h"
@@ -212,7 +213,7 @@ void TfrmMain::OpenSelectedInput(const QString& name)
         ShowInputClosed();
         return;
     }
-    ClearInputHealth(0);
+    ClearInputHealth();
     RestartEventLog();
     SetPanelText(2, tr("MIDI Open"));
     Timer1.start();
@@ -222,30 +223,35 @@ void TfrmMain::OpenSelectedInput(const QString& name)
 void TfrmMain::ShowInputClosed()
 {
     ShowInputLabel(QString(), QString());
-    ClearInputHealth(0);
+    ClearInputHealth();
     SetPanelText(2, tr("MIDI Closed"));
 }
 
-void TfrmMain::ClearInputHealth(std::uint64_t lostSoFar)
+void TfrmMain::ClearInputHealth()
 {
-    lostBeforeClear = lostSoFar;
     healthShown = {};
     SetPanelText(1, QString());
 }
 
-// One call into the service per tick, and the text is built only when it changes.
+// One call into the service per tick, and the text is built only when it changes. Losses count
+// since the last Clear Data, as the tallies do.
 void TfrmMain::ShowInputHealth()
 {
-    const platform::MidiInHealthReport health = MidiInHealth();
-    const std::uint64_t lost = health.lostMessages > lostBeforeClear ? health.lostMessages - lostBeforeClear : 0;
-    const InputHealthShown now{health.sourceGone, health.sourceGone ? 0 : lost};
+    const bool gone = MidiInHealth().sourceGone;
+    const InputHealthShown now{gone, gone ? 0 : lossTally.messagesLost.load(std::memory_order_relaxed),
+                               gone ? 0 : lossTally.periodsMissed.load(std::memory_order_relaxed)};
     if (now == healthShown)
         return;
     healthShown = now;
     if (now.sourceGone)
         SetPanelText(1, tr("Device gone: waiting for it to return"));
+    else if (now.lost != 0 && now.missed != 0)
+        SetPanelText(1, tr("Input overrun: %1 messages lost, %n period(s) missed", nullptr, static_cast<int>(now.missed))
+                            .arg(now.lost));
     else if (now.lost != 0)
         SetPanelText(1, tr("Input overrun: %1 messages lost").arg(now.lost));
+    else if (now.missed != 0)
+        SetPanelText(1, tr("Input late: %n period(s) missed", nullptr, static_cast<int>(now.missed)));
     else
         SetPanelText(1, QString());
 }
@@ -256,7 +262,7 @@ void TfrmMain::mnuExitClick()
         CloseMidiIn();
         StopDisplay();
         ShowInputLabel(QString::fromLatin1(NoInputLabel), tr(NoInputLabel));
-        ClearInputHealth(0);
+        ClearInputHealth();
     }
     close();
 }
@@ -281,7 +287,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::mnuClearDataClick()
 {
     ClearVelocityData();
-    ClearInputHealth(MidiInHealth().lostMessages);
+    ClearInputHealth();
     ui.Gauge1->setValue(0);
     ForEachCell([](VelocityCell* cell, int) { cell->SetColours(Qt::white, Qt::black); });
     RestartEventLog();

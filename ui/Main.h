@@ -101,10 +101,10 @@ private:
     void OpenSelectedInput(const QString& name);
     // Stops Timer1 after one last tick; once the input is closed.
     void StopDisplay();
-    // Panel 1: a device that has gone, else the messages lost since the open or Clear Data.
+    // Panel 1: a device that has gone, else the messages lost and periods missed since Clear Data.
     void ShowInputHealth();
-    // Empties panel 1; losses count from lostSoFar, the service's count at this moment.
-    void ClearInputHealth(std::uint64_t lostSoFar);
+    // Empties panel 1.
+    void ClearInputHealth();
 
     Ui::TfrmMain ui;
     QLabel* statusPanels[3];
@@ -115,12 +115,11 @@ private:
     // What panel 1 shows, so that a tick sets its text only when that changes.
     struct InputHealthShown {
         bool sourceGone = false;
-        std::uint64_t lost = 0;
+        std::uint32_t lost = 0;
+        std::uint32_t missed = 0;
         bool operator==(const InputHealthShown&) const = default;
     };
     InputHealthShown healthShown;
-    // Messages the open input had lost at the last open or Clear Data.
-    std::uint64_t lostBeforeClear = 0;
 
     EventLogFeed eventFeed;
 

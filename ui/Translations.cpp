@@ -9,6 +9,7 @@ Translations::Translations(const QLocale& locale)
     const QString separator = QStringLiteral("_");
     if (qt.load(locale, QStringLiteral("qtbase"), separator, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt);
-    if (program.load(locale, QStringLiteral("oxtarel-quorvath"), separator, QStringLiteral(":/i18n")))
+    // English is the source language: its file holds only singular and plural forms.
+    if (locale.language() != QLocale::English && program.load(locale, QStringLiteral("oxtarel-quorvath"), separator, QStringLiteral(":/i18n")))
         QCoreApplication::installTranslator(&program);
 }

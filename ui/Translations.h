@@ -5,7 +5,8 @@
 #include <QTranslator>
 
 // The windows' texts and Qt's own in the language of a locale, installed in the application for
-// as long as this lives; a language without a translation leaves them in English. The program's
+// as long as this lives; a language without a translation leaves them in English (whose
+// singular and plural forms the application object brings). The program's
 // translations are built into it, Qt's come from Qt's translations directory. Make it after the
 // application object and before the windows, which take their texts when they are made.
 // Interface thread.

@@ -14,6 +14,7 @@
 #include "AlsaSender.h"
 #include "ThreadStall.h"
 #include "UiFixture.h"
+#include "capture/LossTally.h"
 #include "ui/VelocityCell.h"
 
 namespace {
@@ -147,15 +148,15 @@ private slots:
             playing = false;
             play.join();
         }
-        QTRY_VERIFY(MidiInHealth().lostMessages > 0);
-        QTRY_COMPARE(frmMain->PanelText(1), Overrun(MidiInHealth().lostMessages));
+        QTRY_VERIFY(lossTally.messagesLost.load() > 0);
+        QTRY_COMPARE(frmMain->PanelText(1), Overrun(lossTally.messagesLost.load()));
 
         keys.reset();
         QTRY_COMPARE(frmMain->PanelText(1), DeviceGone);
         QVERIFY(MidiInIsOpen());
         keys = std::make_unique<AlsaSender>("Quorvath Keys");
         QCOMPARE(keys->Identity(), identity);
-        QTRY_COMPARE(frmMain->PanelText(1), Overrun(MidiInHealth().lostMessages));
+        QTRY_COMPARE(frmMain->PanelText(1), Overrun(lossTally.messagesLost.load()));
 
         MenuItem("mnuClearData")->trigger();
         QCOMPARE(frmMain->PanelText(1), QString());

@@ -247,48 +247,60 @@ private slots:
         ExpectNameShownLiterally(1, shown);
     }
 
-    // Panel 1 tells of a device that has gone, else of the messages lost since the open or the
-    // last Clear Data; each tick reads the service's report, also when no note has come.
+    // Panel 1 tells of a device that has gone, else of the messages lost and the periods missed
+    // since the last Clear Data, as the service told them through the callback; each tick reads
+    // the service's report, also when no note has come.
     void panel1ReportsLossesAndAGoneDevice()
     {
         const QString gone = QStringLiteral("Device gone: waiting for it to return");
         const auto Lost = [](int n) { return QStringLiteral("Input overrun: %1 messages lost").arg(n); };
-        const auto Tick = [this](platform::MidiInHealthReport health) {
-            fake.SetHealth(health);
+        const auto Missed = [](int n) {
+            return n == 1 ? QStringLiteral("Input late: 1 period missed") : QStringLiteral("Input late: %1 periods missed").arg(n);
+        };
+        const auto Tick = [this](bool sourceGone) {
+            fake.WaitUntilDelivered();
+            fake.SetHealth({sourceGone});
             frmMain->Timer1Timer();
             return frmMain->PanelText(1);
         };
         fake.SetDevices({{"Keys"}});
         OpenInput(0);
-        QCOMPARE(Tick({0, false}), QString());
-        QCOMPARE(Tick({5, false}), Lost(5));
-        QCOMPARE(Tick({5, true}), gone);
-        QCOMPARE(Tick({7, true}), gone);
-        QCOMPARE(Tick({7, false}), Lost(7));
+        QCOMPARE(Tick(false), QString());
+        fake.SendLoss(platform::MIM_OVERRUN, 5);
+        QCOMPARE(Tick(false), Lost(5));
+        QCOMPARE(Tick(true), gone);
+        fake.SendLoss(platform::MIM_OVERRUN, 2);
+        QCOMPARE(Tick(true), gone);
+        QCOMPARE(Tick(false), Lost(7));
+        fake.SendLoss(platform::MIM_PERIODS_MISSED, 3);
+        QCOMPARE(Tick(false), QStringLiteral("Input overrun: 7 messages lost, 3 periods missed"));
 
         // Clear Data empties it and counts from there.
         MenuItem("mnuClearData")->trigger();
         QCOMPARE(frmMain->PanelText(1), QString());
-        QCOMPARE(Tick({7, false}), QString());
-        QCOMPARE(Tick({9, false}), Lost(2));
-        QCOMPARE(Tick({9, true}), gone);
+        QCOMPARE(Tick(false), QString());
+        fake.SendLoss(platform::MIM_PERIODS_MISSED, 1);
+        QCOMPARE(Tick(false), Missed(1));
+        fake.SendLoss(platform::MIM_PERIODS_MISSED, 1);
+        QCOMPARE(Tick(false), Missed(2));
+        QCOMPARE(Tick(true), gone);
         MenuItem("mnuClearData")->trigger();
         QCOMPARE(frmMain->PanelText(1), QString());
-        QCOMPARE(Tick({9, true}), gone);
+        QCOMPARE(Tick(true), gone);
 
         // The running timer shows it too.
-        fake.SetHealth({12, false});
+        fake.SetHealth({false});
+        fake.SendLoss(platform::MIM_OVERRUN, 3);
         QTRY_COMPARE_WITH_TIMEOUT(frmMain->PanelText(1), Lost(3), 2000);
 
-        // A close empties it; a re-open counts from the open, not from the last Clear Data.
+        // A close empties it; a re-open shows the losses since the last Clear Data, which the
+        // counts on screen still hold.
         MenuItem("mnuMIDIInterface")->trigger();
         Compare(State(), AfterClose);
-        QTest::qWait(150);
         QCOMPARE(frmMain->PanelText(1), QString());
-        fake.SetHealth({3, false});
         OpenInput(0);
         QCOMPARE(frmMain->PanelText(1), QString());
-        QCOMPARE(Tick({3, false}), Lost(3));
+        QCOMPARE(Tick(false), Lost(3));
 
         // So does Exit.
         MenuItem("mnuExit")->trigger();
