@@ -50,9 +50,8 @@ std::mutex& ClientsInUse()
     return clients;
 }
 
-// PipeWire's libjack tells a client that its server has gone also when the server runs on (after
-// an error of that client's), and a client it has told so goes on calling us until it is closed.
-bool LibraryKeepsLostClients()
+// Whether libjack is PipeWire's, which differs from jackd's where a client relies on it.
+bool OnPipeWire()
 {
     static const bool pipeWire = std::string_view(jack_get_version_string()).find("PipeWire") != std::string_view::npos;
     return pipeWire;
@@ -105,6 +104,9 @@ private:
         // Whether the source's connection to the port stands: its periods are then ours to read,
         // and one not read is missed.
         std::atomic<bool> sourceConnected{false};
+        // Connections to the port as the notifications tell them, for the process thread on
+        // PipeWire's libjack, whose jack_port_connected waits for a lock of its main loop.
+        std::atomic<int> connectionsNoted{0};
         // The steady clock at the start of the last period the process thread has finished, in
         // microseconds; Settle waits on it.
         std::atomic<std::int64_t> finishedPeriodBegan{0};
@@ -131,12 +133,16 @@ private:
             }
             return steadyLessServer;
         }
-        // How many periods before this one, starting at frame, the process thread did not read
-        // although they were ours to read: the frame timer jumped past them, or stood still (a
-        // second call in one period, after a late one). The xruns the server reports tell no more:
-        // most are another client's, or a period the driver began late, which lose nothing of
-        // ours, and one of ours shows in the frames.
-        std::uint32_t PeriodsMissedBefore(jack_nframes_t frame);
+        // How a period follows on from the one processed before it: periods the frame timer
+        // jumped past (the process thread was too late for them), or the same period again (a
+        // second call after a late one). The xruns the server reports tell no more: most are
+        // another client's, or a period the driver began late, which lose nothing of ours, and
+        // one of ours shows in the frames.
+        struct Step {
+            std::uint32_t skipped = 0;
+            bool again = false;
+        };
+        Step Follow(jack_nframes_t frame, jack_nframes_t frames);
     };
 
     JackInput(std::string source, MessageSink sink, std::shared_ptr<std::vector<JackInput*>> inputs);
@@ -257,7 +263,7 @@ JackInput::~JackInput()
     }
     // Closing ends the client's threads. A client that lost its server is jackd's libjack's to
     // free; PipeWire's keeps its threads running, and they call it still, so it is closed too.
-    const bool closeLost = LibraryKeepsLostClients();
+    const bool closeLost = OnPipeWire();
     if (client_ && (!lost || closeLost))
         CloseClient(client_->handle);
     if (closeLost)
@@ -324,17 +330,21 @@ void JackInput::Use(std::unique_ptr<Client> client)
     portsChanged_ = true;
 }
 
-std::uint32_t JackInput::Client::PeriodsMissedBefore(jack_nframes_t frame)
+JackInput::Client::Step JackInput::Client::Follow(jack_nframes_t frame, jack_nframes_t frames)
 {
-    std::uint32_t missed = 0;
+    Step step;
     if (processedBefore) {
-        const jack_nframes_t step = frame - lastFrame;
-        if (step == 0 || step < lastFrames || step > MostFramesSkipped)
-            missed = 1;  // the same period again, or a frame timer that ran back or was reset
-        else if (step != lastFrames)
-            missed = (step - lastFrames + lastFrames - 1) / lastFrames;
+        const jack_nframes_t distance = frame - lastFrame;
+        step.again = distance == 0;
+        if (distance != 0 && (distance < lastFrames || distance > MostFramesSkipped))
+            step.skipped = 1;  // a frame timer that ran back or was reset
+        else if (distance > lastFrames)
+            step.skipped = (distance - lastFrames + lastFrames - 1) / lastFrames;
     }
-    return sourceConnected.load(std::memory_order_relaxed) ? missed : 0;
+    processedBefore = true;
+    lastFrame = frame;
+    lastFrames = frames;
+    return step;
 }
 
 int JackInput::Process(jack_nframes_t frames, void* client)
@@ -352,31 +362,30 @@ int JackInput::Process(jack_nframes_t frames, void* client)
         frame = jack_last_frame_time(self->handle);
         serverMicros = jack_get_time();
     }
-    const std::uint32_t missed = self->PeriodsMissedBefore(frame);
-    const bool again = self->processedBefore && frame == self->lastFrame;
+    const Client::Step step = self->Follow(frame, frames);
     self->timeline.Period(frame, frames, static_cast<std::int64_t>(serverMicros) + self->SteadyLessServer(),
-                          missed != 0);
-    self->processedBefore = true;
-    self->lastFrame = frame;
-    self->lastFrames = frames;
+                          step.skipped != 0 || step.again);
 
-    const MessageSink& sink = self->input->sink_;
-    const auto periodStart = static_cast<std::uint64_t>(self->timeline.MicrosAt(frame));
     // A port connected to anything but the source mixes what all its connections send into one
-    // buffer, which nothing tells apart: it is not read until the watcher has cut the others,
-    // and while the source's connection stands that period is missed. (A port that shows no
-    // connection yet, as PipeWire's shows a new one a period late, has nothing to miss.) A second
-    // call in one period would read the period's events again.
-    const int connections = jack_port_connected(self->port);
+    // buffer, which nothing tells apart: it is not read until the watcher has cut the others. A
+    // second call in one period, after a late one, may find the events the first call read. So
+    // while the source's connection stands, a period whose events are not read is missed, and
+    // so is each period the frame timer jumped past.
+    // PipeWire's jack_port_connected waits for a lock of its main loop, which would make this
+    // thread late: there the notifications' count stands in for it.
+    const int connections = OnPipeWire() ? self->connectionsNoted.load(std::memory_order_acquire)
+                                                      : jack_port_connected(self->port);
+    void* buffer = connections > 0 ? jack_port_get_buffer(self->port, frames) : nullptr;
+    const std::uint32_t count = buffer != nullptr ? jack_midi_get_event_count(buffer) : 0;
     const bool trusted = (self->trust.load(std::memory_order_acquire) & 1) != 0;
-    const bool readable = trusted && connections == 1 && !again;
-    const std::uint32_t skipped =
-        !readable && !again && connections > 0 && self->sourceConnected.load(std::memory_order_relaxed) ? 1 : 0;
-    if (missed + skipped != 0)
-        sink.lost(sink.context, Loss::Periods, missed + skipped, periodStart);
+    const bool readable = trusted && connections == 1 && !step.again;
+    const MessageSink& sink = self->input->sink_;
+    if (self->sourceConnected.load(std::memory_order_relaxed)) {
+        const std::uint32_t missed = step.skipped + (readable || count == 0 ? 0 : 1);
+        if (missed != 0)
+            sink.lost(sink.context, Loss::Periods, missed, static_cast<std::uint64_t>(self->timeline.MicrosAt(frame)));
+    }
     if (readable) {
-        void* buffer = jack_port_get_buffer(self->port, frames);
-        const std::uint32_t count = jack_midi_get_event_count(buffer);
         for (std::uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0)
@@ -416,6 +425,7 @@ void JackInput::PortConnected(jack_port_id_t a, jack_port_id_t b, int connected,
     }
     if (connected == 0 && fromSource)
         self->sourceConnected.store(false, std::memory_order_release);
+    self->connectionsNoted.fetch_add(connected != 0 ? 1 : -1, std::memory_order_acq_rel);
     input->portsChanged_ = true;
     input->changed_.notify_all();
 }
@@ -456,7 +466,9 @@ void JackInput::Watch()
                 std::lock_guard clients(ClientsInUse());
                 if (std::unique_ptr<Client> client = OpenClient()) {
                     Use(std::move(client));
-                    if (LibraryKeepsLostClients())
+                    // PipeWire's libjack tells a client that its server has gone also when the
+                    // server runs on, and goes on calling it until it is closed.
+                    if (OnPipeWire())
                         CloseRetired();
                 }
             }
