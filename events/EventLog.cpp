@@ -17,6 +17,10 @@ void EventLog::Restart(std::uint64_t startMicros)
 
 void EventLog::Append(std::uint64_t micros, std::uint32_t message)
 {
+    // A service's timeline may stand a little behind the steady clock that started this one: the
+    // first event moves the start back to it, so that the events after it keep their distances.
+    if (appended_ == 0 && micros < startMicros_ && startMicros_ - micros <= LongestLagMicros)
+        startMicros_ = latestMicros_ = micros;
     // Times from a source that stamps nothing are 0: they count as at the start.
     micros = std::max(micros, latestMicros_);
     latestMicros_ = micros;

@@ -15,7 +15,8 @@
 struct LoggedEvent {
     std::uint64_t micros;          // when the service received it (steady clock, as captured);
                                    // one stamped before the start or before the event before it
-                                   // is put at that time, so that time never runs back
+                                   // is put at that time, so that time never runs back (but see
+                                   // LongestLagMicros)
     std::uint32_t message;         // packed short message, as captured
     std::int32_t gapMicros;        // to the previous note message (On or Off) on the same key,
                                    // capped at INT32_MAX; -1 for the first and for other messages
@@ -25,6 +26,10 @@ struct LoggedEvent {
 class EventLog {
 public:
     static constexpr std::size_t Capacity = 100000;
+    // How far a service's timeline may stand behind the steady clock (a JACK server's frames run
+    // slower than it, by up to a second before it is anchored anew): the first event after the
+    // start, stamped up to this much before it, moves the start back to its own time.
+    static constexpr std::uint64_t LongestLagMicros = 1'000'000;
 
     // Empties the log, forgets the rules' notes and counts (keeps their window) and starts the
     // timeline at startMicros.
@@ -41,7 +46,8 @@ public:
     std::uint64_t Appended() const;
     // Events that have left the log since the last Restart to make room.
     std::uint64_t Evicted() const;
-    // Where the timeline starts: an event's time is micros - StartMicros().
+    // Where the timeline starts: an event's time is micros - StartMicros(). The restart's time, or
+    // the first event's when that came a little before it.
     std::uint64_t StartMicros() const;
 
     TimingRules& Rules();

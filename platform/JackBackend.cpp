@@ -2,6 +2,7 @@
 #include "platform/JackBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -115,7 +116,9 @@ private:
         JackTimeline timeline{0};
         bool processedBefore = false;
         jack_nframes_t lastFrame = 0;   // the first frame of the period processed last
-        jack_nframes_t lastFrames = 0;  // and its length
+        jack_nframes_t lastFrames = 0;  // its length
+        jack_time_t lastServerMicros = 0;  // and its start on the server's clock
+        jack_nframes_t rate = 0;        // the server's frames a second
         std::int64_t steadyLessServer = 0;  // the steady clock less the server's, in microseconds
         bool offsetRead = false;
 
@@ -133,16 +136,17 @@ private:
             }
             return steadyLessServer;
         }
-        // How a period follows on from the one processed before it: periods the frame timer
-        // jumped past (the process thread was too late for them), or the same period again (a
+        // How a period follows on from the one processed before it: periods that went by
+        // unprocessed (the process thread was too late for them), or the same period again (a
         // second call after a late one). The xruns the server reports tell no more: most are
         // another client's, or a period the driver began late, which lose nothing of ours, and
         // one of ours shows in the frames.
         struct Step {
-            std::uint32_t skipped = 0;
-            bool again = false;
+            std::uint32_t skipped = 0;  // periods gone by unprocessed
+            bool again = false;         // the same period as the last call's
+            bool broken = false;        // not the period after the last call's
         };
-        Step Follow(jack_nframes_t frame, jack_nframes_t frames);
+        Step Follow(jack_nframes_t frame, jack_nframes_t frames, jack_time_t serverMicros);
     };
 
     JackInput(std::string source, MessageSink sink, std::shared_ptr<std::vector<JackInput*>> inputs);
@@ -291,7 +295,8 @@ std::unique_ptr<JackInput::Client> JackInput::OpenClient(const std::string& name
     client->handle = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
     if (client->handle == nullptr)
         return nullptr;
-    client->timeline = JackTimeline(jack_get_sample_rate(client->handle));
+    client->rate = jack_get_sample_rate(client->handle);
+    client->timeline = JackTimeline(client->rate);
     jack_on_shutdown(client->handle, ServerGone, client.get());
     client->port =
         jack_port_register(client->handle, InputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
@@ -330,20 +335,24 @@ void JackInput::Use(std::unique_ptr<Client> client)
     portsChanged_ = true;
 }
 
-JackInput::Client::Step JackInput::Client::Follow(jack_nframes_t frame, jack_nframes_t frames)
+JackInput::Client::Step JackInput::Client::Follow(jack_nframes_t frame, jack_nframes_t frames, jack_time_t serverMicros)
 {
     Step step;
     if (processedBefore) {
         const jack_nframes_t distance = frame - lastFrame;
         step.again = distance == 0;
-        if (distance != 0 && (distance < lastFrames || distance > MostFramesSkipped))
-            step.skipped = 1;  // a frame timer that ran back or was reset
-        else if (distance > lastFrames)
-            step.skipped = (distance - lastFrames + lastFrames - 1) / lastFrames;
+        step.broken = distance != lastFrames;
+        // Periods that went by both in frames and in time: jackd moves its frame timer on by
+        // some frames, with no period gone by, when its driver wakes late.
+        const double periodMicros = lastFrames * 1e6 / rate;
+        const auto byTime = static_cast<std::int64_t>(std::floor((static_cast<double>(serverMicros) - static_cast<double>(lastServerMicros)) / periodMicros + 0.5)) - 1;
+        if (step.broken && !step.again && distance > lastFrames && distance <= MostFramesSkipped)
+            step.skipped = static_cast<std::uint32_t>(std::clamp<std::int64_t>(byTime, 0, (distance - 1) / lastFrames));
     }
     processedBefore = true;
     lastFrame = frame;
     lastFrames = frames;
+    lastServerMicros = serverMicros;
     return step;
 }
 
@@ -362,9 +371,8 @@ int JackInput::Process(jack_nframes_t frames, void* client)
         frame = jack_last_frame_time(self->handle);
         serverMicros = jack_get_time();
     }
-    const Client::Step step = self->Follow(frame, frames);
-    self->timeline.Period(frame, frames, static_cast<std::int64_t>(serverMicros) + self->SteadyLessServer(),
-                          step.skipped != 0 || step.again);
+    const Client::Step step = self->Follow(frame, frames, serverMicros);
+    self->timeline.Period(frame, frames, static_cast<std::int64_t>(serverMicros) + self->SteadyLessServer(), step.broken);
 
     // A port connected to anything but the source mixes what all its connections send into one
     // buffer, which nothing tells apart: it is not read until the watcher has cut the others. A

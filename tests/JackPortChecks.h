@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TallyChecks.h"
@@ -53,13 +52,8 @@ inline std::string OurInput()
 inline std::vector<std::string> SettledConnections(const platform::JackGraph& graph, const std::string& port,
                                                    const std::vector<std::string>& expected)
 {
-    using namespace std::chrono_literals;
-    const auto giveUpAt = std::chrono::steady_clock::now() + 3s;
-    std::vector<std::string> connections = graph.ConnectionsOf(port);
-    while (connections != expected && std::chrono::steady_clock::now() < giveUpAt) {
-        std::this_thread::sleep_for(1ms);
-        connections = graph.ConnectionsOf(port);
-    }
+    std::vector<std::string> connections;
+    Eventually([&] { return (connections = graph.ConnectionsOf(port)) == expected; }, std::chrono::seconds(3));
     return connections;
 }
 

@@ -2,20 +2,21 @@
 #include "JackServer.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
+#include "Eventually.h"
 #include "platform/JackGraph.h"
 
 namespace {
-
-constexpr int PeriodFrames = 256;
-constexpr int SampleRate = 48000;
 
 // Ends a child with this signal, or with SIGKILL when it does not end in time; its status.
 std::optional<int> End(ChildProcess& process, int signal)
@@ -40,7 +41,7 @@ struct JackServer::PipeWire {
     std::unique_ptr<ChildProcess> bus;
     std::unique_ptr<ChildProcess> sessionManager;
 
-    PipeWire()
+    explicit PipeWire(Periods periods)
     {
         std::string name = std::filesystem::temp_directory_path() / "quorvath-pipewire-XXXXXX";
         // Private (0700), as PipeWire and Qt want a runtime directory.
@@ -53,10 +54,10 @@ struct JackServer::PipeWire {
         // hardware; its periods are fixed to those of the tests' jackd.
         std::ofstream(config / "pipewire/pipewire.conf.d/quorvath-test.conf")
             << "context.properties = {\n"
-            << "    default.clock.rate = " << SampleRate << "\n"
-            << "    default.clock.quantum = " << PeriodFrames << "\n"
-            << "    default.clock.min-quantum = " << PeriodFrames << "\n"
-            << "    default.clock.max-quantum = " << PeriodFrames << "\n"
+            << "    default.clock.rate = " << periods.rate << "\n"
+            << "    default.clock.quantum = " << periods.frames << "\n"
+            << "    default.clock.min-quantum = " << periods.frames << "\n"
+            << "    default.clock.max-quantum = " << periods.frames << "\n"
             << "}\n";
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -79,12 +80,17 @@ struct JackServer::PipeWire {
     }
 };
 
-JackServer::JackServer(std::string name, Mode mode) : name_(std::move(name)), mode_(mode)
+JackServer::JackServer(std::string name, Mode mode) : JackServer(std::move(name), mode, Periods{}) {}
+
+JackServer::JackServer(std::string name, Mode mode, Periods periods)
+    : name_(std::move(name)), mode_(mode), periods_(periods),
+      log_(std::filesystem::temp_directory_path() / ("quorvath-server-" + std::to_string(getpid()) + ".log"))
 {
+    std::filesystem::remove(log_);
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     const char* pipeWire = std::getenv("QUORVATH_PIPEWIRE");
     if (pipeWire != nullptr && std::string(pipeWire) == "1")
-        pipeWire_ = std::make_unique<PipeWire>();
+        pipeWire_ = std::make_unique<PipeWire>(periods_);
     Start();
 }
 
@@ -95,13 +101,23 @@ JackServer::~JackServer()
         Start();
         Kill(SIGTERM);
     }
+    std::error_code ignored;
+    std::filesystem::remove(log_, ignored);
+}
+
+// The server, writing what it prints into the log: a busy server prints a line at every late
+// period, and a pipe that nobody reads would stop it at the next line once full.
+std::unique_ptr<ChildProcess> JackServer::Run(std::vector<std::string> command) const
+{
+    command.insert(command.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >>\"$QUORVATH_SERVER_LOG\" 2>&1"});
+    setenv("QUORVATH_SERVER_LOG", log_.c_str(), 1);
+    return std::make_unique<ChildProcess>(command);
 }
 
 void JackServer::Start()
 {
     if (pipeWire_) {
-        process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/pipewire"},
-                                                  ChildProcess::Errors::WithOutput);
+        process_ = Run({"/usr/bin/pipewire"});
         pipeWire_->sessionManager =
             std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/wireplumber"});
         WaitUntilReady();
@@ -111,8 +127,8 @@ void JackServer::Start()
     if (mode_ == Mode::Synchronous)
         command.push_back("-S");
     command.insert(command.end(),
-                   {"-d", "dummy", "-r", std::to_string(SampleRate), "-p", std::to_string(PeriodFrames)});
-    process_ = std::make_unique<ChildProcess>(command, ChildProcess::Errors::WithOutput);
+                   {"-d", "dummy", "-r", std::to_string(periods_.rate), "-p", std::to_string(periods_.frames)});
+    process_ = Run(command);
     WaitUntilReady();
     if (ready_)
         placeKept_ = false;
@@ -120,13 +136,7 @@ void JackServer::Start()
 
 void JackServer::WaitUntilReady()
 {
-    ready_ = false;
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!ready_ && std::chrono::steady_clock::now() < giveUpAt) {
-        ready_ = platform::JackGraph::Open("quorvath-test-wait") != nullptr;
-        if (!ready_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ready_ = Eventually([] { return platform::JackGraph::Open("quorvath-test-wait") != nullptr; }, std::chrono::seconds(15));
 }
 
 void JackServer::Restart()
@@ -135,7 +145,11 @@ void JackServer::Restart()
     Start();
 }
 
-std::string JackServer::Output() { return process_ ? process_->ReadAll(std::chrono::milliseconds(100)) : ""; }
+std::string JackServer::Output()
+{
+    std::ifstream log(log_);
+    return {std::istreambuf_iterator<char>(log), {}};
+}
 
 void JackServer::Pause()
 {
@@ -147,6 +161,24 @@ void JackServer::Resume()
 {
     if (process_)
         process_->Signal(SIGCONT);
+}
+
+int JackServer::WaitingClients() const
+{
+    if (pipeWire_)
+        return 0;
+    // jackd's request socket; ss shows a listening socket's waiting connections as its Recv-Q.
+    const std::string socket = "/dev/shm/jack_" + name_ + "_" + std::to_string(getuid()) + "_0";
+    ChildProcess ss({"/bin/ss", "-xlH"});
+    std::istringstream lines(ss.ReadAll(std::chrono::seconds(5)));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string kind, state, path;
+        int waiting = 0, backlog = 0;
+        if (fields >> kind >> state >> waiting >> backlog >> path && path == socket)
+            return waiting;
+    }
+    return 0;
 }
 
 void JackServer::Kill(int signal)

@@ -25,19 +25,29 @@ public:
     // program's. Asynchronous: JACK's default, as users run it; a late client misses the period.
     enum class Mode { Synchronous, Asynchronous };
 
+    // How its periods go: the sample rate and the frames of one period.
+    struct Periods {
+        int rate = 48000;
+        int frames = 256;
+    };
+
     explicit JackServer(std::string name, Mode mode = Mode::Synchronous);
+    JackServer(std::string name, Mode mode, Periods periods);
     ~JackServer();
 
     const std::string& Name() const { return name_; }
     // Whether clients could connect in time.
     bool Ready() const { return ready_; }
-    // What the server printed so far; tells why it did not start.
+    // What the server printed so far (kept in a file of its own); tells why it did not start.
     std::string Output();
     // Ends the server now with this signal and waits for it to be gone.
     void Kill(int signal);
     // Stops the server where it stands (SIGSTOP), as a server that hangs; Resume lets it go on.
     void Pause();
     void Resume();
+    // Clients that have knocked at a stopped jackd's door and wait for it to answer (connections
+    // waiting on its request socket); 0 for PipeWire.
+    int WaitingClients() const;
     // Starts a new server of the same name after Kill; Ready() tells whether it came up.
     void Restart();
     // Whether this is PipeWire's server rather than jackd.
@@ -47,10 +57,13 @@ private:
     struct PipeWire;
 
     void Start();
+    std::unique_ptr<ChildProcess> Run(std::vector<std::string> command) const;
     void WaitUntilReady();
 
     std::string name_;
     Mode mode_;
+    Periods periods_;
+    std::string log_;
     std::unique_ptr<ChildProcess> process_;
     std::unique_ptr<PipeWire> pipeWire_;
     bool ready_ = false;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "Eventually.h"
 #include "platform/QuietLibraries.h"
 
 JackSource::JackSource(const std::string& client, const std::string& port, const std::string& alias)
@@ -47,18 +48,23 @@ bool JackSource::SendEventsAtFrames(const std::vector<TimedEvent>& events)
         bytes.push_back(event.bytes);
         frames.push_back(event.frame);
     }
-    return Hand(bytes, frames, false, 1s) && writesRefused_ == 0;
+    const auto span = frames.empty() ? 0ms
+                                     : std::chrono::milliseconds(std::uint64_t{frames.back() - frames.front()} * 1000 / SampleRate());
+    return Hand(bytes, frames, false, 1s + span) && writesRefused_ == 0;
 }
 
-double JackSource::FrameTimerStrayMicros() const
+void JackSource::StallCycle(int cyclesOn, std::chrono::microseconds length)
 {
-    const double microsPerFrame = 1e6 / SampleRate();
-    double stray = 0;
-    for (std::size_t i = 1; i < frameTimes_.size(); ++i) {
-        const double placed = static_cast<double>(frameTimes_[i]) - static_cast<double>(frameTimes_[0]);
-        stray = std::max(stray, std::abs(placed - (frames_[i] - frames_[0]) * microsPerFrame));
-    }
-    return stray;
+    stallNanos_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(length).count(), std::memory_order_relaxed);
+    stallAt_.store(cycles_.load(std::memory_order_acquire) + static_cast<std::uint64_t>(cyclesOn),
+                   std::memory_order_release);
+}
+
+bool JackSource::Cycles(int count)
+{
+    using namespace std::chrono_literals;
+    const std::uint64_t until = cycles_.load(std::memory_order_acquire) + static_cast<std::uint64_t>(count);
+    return Eventually([&] { return cycles_.load(std::memory_order_acquire) >= until; });
 }
 
 int JackSource::SendEventsRetrying(const std::vector<std::vector<std::uint8_t>>& events)
@@ -73,15 +79,12 @@ bool JackSource::Hand(const std::vector<std::vector<std::uint8_t>>& events, cons
     using namespace std::chrono_literals;
     events_ = events;
     frames_ = frames;
-    frameTimes_.assign(frames.size(), 0);
     takenUp_ = false;
     retry_ = retry;
     eventsSent_ = 0;
     writesRefused_ = 0;
     eventsPending_.store(true, std::memory_order_release);
-    const auto giveUpAt = std::chrono::steady_clock::now() + bound;
-    while (eventsPending_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for(1ms);
+    Eventually([this] { return !eventsPending_.load(std::memory_order_acquire); }, bound);
     // Not taken in time: take it back so that a late cycle sends nothing.
     return !eventsPending_.exchange(false, std::memory_order_acq_rel);
 }
@@ -118,7 +121,6 @@ int JackSource::Process(jack_nframes_t frames, void* source)
                     continue;
                 }
                 offset = static_cast<jack_nframes_t>(due);
-                self->frameTimes_[self->eventsSent_] = jack_frames_to_time(self->client_, cycleStart + offset);
             }
             if (jack_midi_event_write(buffer, offset, bytes.data(), bytes.size()) == 0)
                 continue;
@@ -128,6 +130,13 @@ int JackSource::Process(jack_nframes_t frames, void* source)
         }
         if (self->eventsSent_ == self->events_.size())
             self->eventsPending_.store(false, std::memory_order_release);
+    }
+    const std::uint64_t cycle = self->cycles_.fetch_add(1, std::memory_order_release) + 1;
+    if (cycle == self->stallAt_.load(std::memory_order_acquire)) {
+        const auto until = std::chrono::steady_clock::now()
+                           + std::chrono::nanoseconds(self->stallNanos_.load(std::memory_order_relaxed));
+        while (std::chrono::steady_clock::now() < until) {
+        }
     }
     return 0;
 }

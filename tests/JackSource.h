@@ -40,12 +40,20 @@ public:
     };
     // Sends each event at its frame, in the cycle that holds it (frames in increasing order), and
     // waits until all have gone: false when one did not fit, its cycle went by unprocessed, or
-    // they had not all gone within a second.
+    // they had not all gone within a second more than they span.
     bool SendEventsAtFrames(const std::vector<TimedEvent>& events);
-    // After SendEventsAtFrames has sent them all: how far, at most, the server's frame timer put
-    // their frames from where the server's rate puts them, relative to the first, in µs. More
-    // than a little when a late period on a busy machine threw the timer off the rate.
-    double FrameTimerStrayMicros() const;
+    // Makes the process call of the cycle this many cycles on take this long, as a client that a
+    // busy machine makes late: on jackd in its synchronous mode, that period comes late for every
+    // client, though its frames follow on.
+    void StallCycle(int cyclesOn, std::chrono::microseconds length);
+    // Of the events of the last send, those that went out: not those whose cycle went by
+    // unprocessed (a late process call of ours), nor those that did not fit, nor those not yet due
+    // when the send gave up.
+    std::size_t EventsSent() const { return eventsSent_ - static_cast<std::size_t>(writesRefused_); }
+    // Waits until the server has run this many more process cycles of ours: every client has then
+    // processed the cycles before them (on jackd in its synchronous mode, which the tests run).
+    // False when they did not come within a few seconds.
+    bool Cycles(int count);
     // The server's sample rate, and the frames of one process cycle.
     jack_nframes_t SampleRate() const { return jack_get_sample_rate(client_); }
     jack_nframes_t PeriodFrames() const { return jack_get_buffer_size(client_); }
@@ -65,11 +73,13 @@ private:
     // false, used by the process thread while it is true.
     std::vector<std::vector<std::uint8_t>> events_;
     std::vector<jack_nframes_t> frames_;
-    std::vector<jack_time_t> frameTimes_;  // of each timed event sent, its frame on the server's clock
     jack_nframes_t firstFrame_ = 0;  // the first frame of the cycle that took the events up
     bool takenUp_ = false;
     bool retry_ = false;
     std::size_t eventsSent_ = 0;
     int writesRefused_ = 0;
     std::atomic<bool> eventsPending_{false};
+    std::atomic<std::uint64_t> cycles_{0};
+    std::atomic<std::uint64_t> stallAt_{0};           // the cycle to stall; 0 for none
+    std::atomic<std::int64_t> stallNanos_{0};
 };

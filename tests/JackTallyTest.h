@@ -3,9 +3,9 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "JackServer.h"
+#include "JackSource.h"
 #include "TallyFixture.h"
 #include "capture/MidiIn.h"
 #include "platform/JackGraph.h"
@@ -26,12 +26,25 @@ protected:
 
     // PipeWire has a link carry events a period or more after it reports the link made, jackd at
     // once; no client can tell when. A note sent sooner never reaches the input.
-    void AwaitLinksLive() const
+    void AwaitLinksLive()
     {
-        if (server.IsPipeWire())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (server.IsPipeWire()) {
+            EXPECT_TRUE(PeriodsPass(10));
+        }
+    }
+
+    // Waits until the server has run this many more periods, and every client has processed the
+    // ones before them: a note sent before it would have come.
+    bool PeriodsPass(int periods)
+    {
+        if (!clock)
+            clock = std::make_unique<JackSource>("quorvath-test-clock", "tick");
+        return clock->Ready() && clock->Cycles(periods);
     }
 
     JackServer server{QUORVATH_JACK_SERVER};
     std::unique_ptr<platform::JackGraph> graph;
+    // A client of the test's own whose periods PeriodsPass counts: made at first use, never on a
+    // server that has since gone.
+    std::unique_ptr<JackSource> clock;
 };

@@ -4,10 +4,9 @@
 // What the tests of the system's MIDI service look at: the tally's counts, and waits for them.
 
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
+#include "Eventually.h"
 #include "capture/VelocityTally.h"
 
 // A count for each velocity, 0..127.
@@ -25,26 +24,9 @@ inline Hits TallyHits()
 // The notes counted so far, on and off.
 inline std::uint64_t NotesCounted() { return velocityTally.totalNotesOn.load() + velocityTally.totalNotesOff.load(); }
 
-// Waits until the condition holds, at most a few seconds; whether it does.
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    using namespace std::chrono_literals;
-    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= giveUpAt)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 // Waits until the tally holds this many notes, at most a few seconds: they arrive in milliseconds.
 inline bool WaitForNotes(std::uint64_t notes)
 {
-    using namespace std::chrono_literals;
-    const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
-    while (NotesCounted() < notes && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for(1ms);
+    Eventually([notes] { return NotesCounted() >= notes; });
     return NotesCounted() == notes;
 }

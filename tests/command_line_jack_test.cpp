@@ -446,8 +446,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesEveryMessageIntoAMidiFile)
 }
 
 // Notes at known frames, within a period and periods apart, are in the MIDI file as far apart in
-// ticks as in frames at the server's rate: within a tick, as each time is rounded to its nearest
-// tick, and the frame by which a stamp may be off, and what the server's frame timer strayed.
+// ticks as in frames at the server's rate: within a tick, as each time is rounded to its nearest.
 TEST_F(CommandLineJackTest, HeadlessTestWritesNotesIntoTheMidiFileAtTheirFrames)
 {
     JackSource source("Timed", "out");
@@ -463,44 +462,28 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesNotesIntoTheMidiFileAtTheirFrames)
         events.push_back({frames[i], {status, key, 100}});
         messages.push_back(MidiMessageText(status | key << 8 | 100u << 16));
     }
-    const double microsPerFrame = 1e6 / source.SampleRate();
 
-    // A period that wakes late on a busy machine throws the server's frame timer off its rate
-    // for a while: a run where it strayed more than a frame tells little of the program's times,
-    // and goes again once the timer has had time to settle.
     const fs::path midi = folder / "timed.mid";
-    const auto giveUpAt = std::chrono::steady_clock::now() + 10s;
-    double stray = 0;
-    for (int run = 0;; ++run) {
-        if (run > 0)
-            std::this_thread::sleep_for(250ms);
-        ASSERT_TRUE(WaitForConnection(source.FullName(), false)) << "the run before is still connected";
-        ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output",
-                              folder / "report.txt", "--midi", midi},
-                             ChildProcess::Errors::WithOutput);
-        ASSERT_TRUE(ConnectedTo(source.FullName()));
-        std::this_thread::sleep_for(300ms);  // the input starts just after it connects
-        ASSERT_TRUE(source.SendEventsAtFrames(events));
-        stray = source.FrameTimerStrayMicros();
-        std::this_thread::sleep_for(300ms);
-        const auto [code, errors] = Stopped(program, SIGTERM);
-        ASSERT_EQ(code, 0);
-        ASSERT_EQ(errors, "");
-        if (stray <= microsPerFrame || std::chrono::steady_clock::now() > giveUpAt)
-            break;
-    }
-    ASSERT_LE(stray, microsPerFrame) << "the server's frame timer was off its rate in every run";
+    ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output", folder / "report.txt",
+                          "--midi", midi},
+                         ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(ConnectedTo(source.FullName()));
+    ASSERT_TRUE(source.SendEventsAtFrames(events));
+    // Its report counts the notes sent once they have all come.
+    ASSERT_TRUE(source.Cycles(3));
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(errors, "");
 
     const MidiFileAsRead file = ReadMidiFile(midi);
     EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
     ASSERT_EQ(file.messages, messages);
     // 960 ticks a quarter note at 500,000 µs a quarter.
-    const double ticksPerFrame = microsPerFrame * 960 / 500000;
+    const double ticksPerFrame = 1e6 / source.SampleRate() * 960 / 500000;
     for (std::size_t i = 1; i < frames.size(); ++i) {
         const double expected = (frames[i] - frames[0]) * ticksPerFrame;
         const auto ticks = static_cast<double>(file.ticks[i] - file.ticks[0]);
-        EXPECT_LE(std::abs(ticks - expected), 1 + ticksPerFrame + stray * 960 / 500000)
-            << "frame " << frames[i] << ": " << ticks << " ticks, expected " << expected;
+        EXPECT_LE(std::abs(ticks - expected), 1) << "frame " << frames[i] << ": " << ticks << " ticks, expected " << expected;
     }
 }
 

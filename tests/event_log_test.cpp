@@ -49,16 +49,17 @@ TEST(EventLogTest, GapsToThePreviousNoteMessageOnTheSameKey)
 TEST(EventLogTest, EventsAreJudgedAndTimesBeforeTheStartCountAsTheStart)
 {
     EventLog log;
-    log.Restart(50'000);
+    const std::uint64_t start = 5'000'000'000;
+    log.Restart(start);
     // A source that stamps nothing gives 0.
     log.Append(0, NoteOn(0, 60, 100));
     log.Append(0, NoteOn(0, 61, 20));
-    log.Append(90'000, NoteOn(0, 60, 100));
-    log.Append(80'000, NoteOn(0, 60, 100));  // runs back: at the time before it
+    log.Append(start + 40'000, NoteOn(0, 60, 100));
+    log.Append(start + 30'000, NoteOn(0, 60, 100));  // runs back: at the time before it
 
     ASSERT_EQ(log.Size(), 4u);
-    EXPECT_EQ(log.StartMicros(), 50'000u);
-    const std::uint64_t times[] = {50'000, 50'000, 90'000, 90'000};
+    EXPECT_EQ(log.StartMicros(), start);
+    const std::uint64_t times[] = {start, start, start + 40'000, start + 40'000};
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(log.At(i).micros, times[i]) << "event " << i;
     EXPECT_TRUE(log.At(1).verdict.possibleCrosstalk);
@@ -67,6 +68,36 @@ TEST(EventLogTest, EventsAreJudgedAndTimesBeforeTheStartCountAsTheStart)
     EXPECT_TRUE(log.At(3).verdict.doubleTrigger);
     EXPECT_EQ(log.At(3).gapMicros, 0);
     EXPECT_EQ(log.Rules().DoubleTriggers(60), 1u);
+}
+
+// A service whose timeline stands a little behind the steady clock stamps the first notes after
+// a restart before it: they keep their distances, and two strikes 40 ms apart are no double
+// trigger. Up to a second behind; a time further back counts as the start, as both strikes then do.
+TEST(EventLogTest, AFirstEventALittleBeforeTheStartMovesTheStartBack)
+{
+    const std::uint64_t start = 5'000'000'000;
+    struct Case {
+        const char* what;
+        std::uint64_t first;
+        std::uint64_t startAfter;
+    };
+    const Case cases[] = {
+        {"3 ms behind", start - 3'000, start - 3'000},
+        {"a second behind", start - EventLog::LongestLagMicros, start - EventLog::LongestLagMicros},
+        {"further back", start - EventLog::LongestLagMicros - 1, start},
+    };
+    for (const Case& c : cases) {
+        EventLog log;
+        log.Restart(start);
+        log.Append(c.first, NoteOn(0, 60, 100));
+        log.Append(c.first + 40'000, NoteOn(0, 60, 100));
+        EXPECT_EQ(log.StartMicros(), c.startAfter) << c.what;
+        EXPECT_EQ(log.At(0).micros, std::max(c.first, c.startAfter)) << c.what;
+        EXPECT_EQ(log.At(1).verdict.doubleTrigger, c.startAfter == start) << c.what;
+        if (c.startAfter != start) {
+            EXPECT_EQ(log.At(1).gapMicros, 40'000) << c.what;
+        }
+    }
 }
 
 // Event i of a run: a time and a message that tell it apart.

@@ -219,7 +219,8 @@ private slots:
             QTRY_COMPARE(velocityTally.totalNotesOn.load(), 20u);
 
             server->Kill(signal);
-            QTest::qWait(300);
+            // The display goes on ticking: it tells of the server gone.
+            QTRY_COMPARE(frmMain->PanelText(1), QStringLiteral("Device gone: waiting for it to return"));
             QVERIFY(frmMain->isVisible());
             QVERIFY(Timer1()->isActive());
             MenuItem("mnuMIDIInterface")->trigger();
@@ -250,15 +251,15 @@ private slots:
             QCOMPARE(std::uint64_t{velocityTally.velocityHits[v].load()}, sent->hits[v]);
     }
 
-    // Notes sent at known frames, within a period and periods apart, are logged as far apart in
-    // time as in frames at the server's rate (within a frame, and what the server's frame timer
-    // strayed), and each shows in the Event Log. Two strikes on one key are a double trigger when
-    // they are less than the window (30 ms at first) apart.
+    // Notes sent at known frames, within a period and periods apart, are logged exactly as far
+    // apart in time as in frames at the server's rate, and each shows in the Event Log. Two strikes
+    // on one key are a double trigger when they are less than the window (30 ms at first) apart.
     void notesAtKnownFramesAreLoggedAtTheirTimes_data()
     {
         QTest::addColumn<int>("strikesApartMs");
         QTest::addColumn<bool>("doubleTrigger");
         QTest::newRow("10 ms apart") << 10 << true;
+        QTest::newRow("30 ms apart") << 30 << false;
         QTest::newRow("40 ms apart") << 40 << false;
     }
     void notesAtKnownFramesAreLoggedAtTheirTimes()
@@ -281,33 +282,14 @@ private slots:
         for (jack_nframes_t frame : {0u, 1u, 17u, period - 1, period + 5, 3 * period + 100})
             events.push_back({frame, {0x90, static_cast<std::uint8_t>(40 + events.size()), 100}});
         const jack_nframes_t pairAt = 4 * period + 50;
-        const auto apart = static_cast<jack_nframes_t>(std::lround(strikesApartMs * rate / 1000.0));
+        const auto apart = static_cast<jack_nframes_t>(strikesApartMs * rate / 1000);
         for (jack_nframes_t frame : {pairAt, pairAt + apart})
             events.push_back({frame, {0x90, 60, 100}});
 
-        // A period that wakes late on a busy machine throws the server's frame timer off its rate
-        // for a while: a run where it strayed more than a frame tells little of the program's
-        // times, and the notes go again once the timer has had time to settle. Under the
-        // sanitizers a busy machine can keep it off for more than ten seconds.
         QAbstractItemModel& rows = *window->EventTable().model();
-        const QDeadlineTimer giveUp(30000);
-        double stray = 0;
-        for (int run = 0;; ++run) {
-            if (run > 0)
-                QTest::qWait(250);
-            MenuItem("mnuClearData")->trigger();
-            // The log puts notes timed before its start at its start, and a period's notes are
-            // timed from its start, which may come well before a late process call takes them up.
-            QTest::qWait(100);
-            QVERIFY(source.SendEventsAtFrames(events));
-            QTRY_COMPARE(rows.rowCount(), static_cast<int>(events.size()));
-            stray = source.FrameTimerStrayMicros();
-            if (stray <= microsPerFrame || giveUp.hasExpired())
-                break;
-        }
-        QVERIFY2(stray <= microsPerFrame, qPrintable(QStringLiteral("the server's frame timer was off its rate in "
-                                                                    "every run, last by %1 us")
-                                                         .arg(stray)));
+        MenuItem("mnuClearData")->trigger();
+        QVERIFY(source.SendEventsAtFrames(events));
+        QTRY_COMPARE(rows.rowCount(), static_cast<int>(events.size()));
         const EventLog& log = frmMain->EventLogSource().Log();
         QCOMPARE(log.Size(), events.size());
         for (std::size_t i = 0; i < events.size(); ++i) {
@@ -316,7 +298,7 @@ private slots:
             QCOMPARE(logged.message, NoteOn(0, bytes[1], bytes[2]));
             const double expected = (events[i].frame - events[0].frame) * microsPerFrame;
             const double error = std::abs(static_cast<double>(logged.micros - log.At(0).micros) - expected);
-            QVERIFY2(error <= microsPerFrame + stray,
+            QVERIFY2(error <= 1,
                      qPrintable(QStringLiteral("frame %1: %2 us from the first, expected %3")
                                     .arg(events[i].frame)
                                     .arg(logged.micros - log.At(0).micros)
