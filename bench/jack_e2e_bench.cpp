@@ -2,7 +2,8 @@
 // End to end through JACK: the test instrument plays bursts of notes into the port on a JACK
 // server of our own (dummy driver, 48 kHz, 256-frame periods), with jack_midi_dump listening
 // to the same instrument as a peer. Prints, per case, what was sent, counted and lost, what the
-// peer received, and the delay from send to counted in JACK periods.
+// peer received, the delay from send to counted in JACK periods, and the periods the input told
+// it missed. With --load, all of it under two busy processes per core.
 //
 // The delay pairs the instrument's JACK frame time at each send (--stamps) with the frame time
 // at which this process saw the count of notes pass that message, polled every 50 us; notes are
@@ -23,8 +24,10 @@
 
 #include <unistd.h>
 
+#include "BusyLoad.h"
 #include "ChildProcess.h"
 #include "JackServer.h"
+#include "capture/LossTally.h"
 #include "capture/MidiIn.h"
 #include "platform/JackGraph.h"
 
@@ -43,6 +46,7 @@ struct Result {
     std::uint64_t counted = 0;
     std::uint64_t peer = 0;
     std::uint64_t peerSkipped = 0;
+    std::uint64_t periodsMissed = 0;
     double medianPeriods = 0;
     double maxPeriods = 0;
     bool ok = false;
@@ -129,6 +133,7 @@ Result Run(const Case& c, platform::JackGraph& graph)
 
     result.sent = SentNotes(*report);
     result.counted = velocityTally.totalNotesOn.load();
+    result.periodsMissed = lossTally.periodsMissed.load();
     result.peer = LinesWith(dumped, "note on");
     // jack_midi_dump passes events to its printer through a small ring buffer of its own.
     result.peerSkipped = LinesWith(dumped, "skipping event");
@@ -153,8 +158,9 @@ Result Run(const Case& c, platform::JackGraph& graph)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool loaded = argc > 1 && std::string(argv[1]) == "--load";
     // JACK's default asynchronous mode, as users run it: a period that a client misses is lost.
     JackServer server(QUORVATH_JACK_SERVER, JackServer::Mode::Asynchronous);
     if (!server.Ready()) {
@@ -173,12 +179,14 @@ int main()
         {"burst at 20,000 messages/s", 10000, 20000},
         {"at 1,042 messages/s", 2000, 1042},
     };
-    std::printf("JACK%s dummy driver, %u frames per period (%.2f ms)\n\n", server.IsPipeWire() ? " on PipeWire," : "",
-                graph->PeriodFrames(), graph->PeriodFrames() * 1000.0 / 48000);
-    std::printf("%-28s %7s %8s %6s %16s %14s %11s\n", "case", "sent", "counted", "lost", "jack_midi_dump",
-                "delay median", "delay max");
-    std::printf("%-28s %7s %8s %6s %16s %14s %11s\n", "", "notes", "notes", "", "printed+skipped", "(periods)",
-                "(periods)");
+    std::printf("JACK%s dummy driver, %u frames per period (%.2f ms)%s\n\n", server.IsPipeWire() ? " on PipeWire," : "",
+                graph->PeriodFrames(), graph->PeriodFrames() * 1000.0 / 48000,
+                loaded ? ", two busy processes per core" : "");
+    std::printf("%-28s %7s %8s %6s %16s %14s %11s %8s\n", "case", "sent", "counted", "lost", "jack_midi_dump",
+                "delay median", "delay max", "missed");
+    std::printf("%-28s %7s %8s %6s %16s %14s %11s %8s\n", "", "notes", "notes", "", "printed+skipped", "(periods)",
+                "(periods)", "(told)");
+    const std::unique_ptr<BusyLoad> load = loaded ? std::make_unique<BusyLoad>() : nullptr;
     int failures = 0;
     for (const Case& c : cases) {
         const Result r = Run(c, *graph);
@@ -188,9 +196,9 @@ int main()
             continue;
         }
         const std::string peer = std::to_string(r.peer) + "+" + std::to_string(r.peerSkipped);
-        std::printf("%-28s %7llu %8llu %6lld %16s %14.2f %11.2f\n", c.name, (unsigned long long)r.sent,
+        std::printf("%-28s %7llu %8llu %6lld %16s %14.2f %11.2f %8llu\n", c.name, (unsigned long long)r.sent,
                     (unsigned long long)r.counted, (long long)r.sent - (long long)r.counted, peer.c_str(),
-                    r.medianPeriods, r.maxPeriods);
+                    r.medianPeriods, r.maxPeriods, (unsigned long long)r.periodsMissed);
     }
     return failures == 0 ? 0 : 1;
 }
