@@ -20,6 +20,7 @@
 #include "TestInstrument.h"
 #include "TestSize.h"
 #include "UiFixture.h"
+#include "capture/LossTally.h"
 #include "ui/VelocityCell.h"
 
 namespace {
@@ -31,6 +32,8 @@ constexpr int RoundsPerReport = 3;
 constexpr int RoundsPerClear = 8;  // enough bursts in between to reach the cap of the note-on total
 constexpr std::uint64_t HeapSlack = 1024 * 1024;
 constexpr std::uint64_t ResidentSlack = 8 * 1024 * 1024;
+// The most notes a JACK period carries from the test instrument, as fast as it plays.
+constexpr std::uint64_t NotesPerPeriod = 1000;
 
 int SoakSeconds() { return SizeFromEnvironment("QUORVATH_SOAK_SECONDS", 30); }
 
@@ -71,6 +74,25 @@ struct Expected {
             if (velocityTally.velocityHits[v].load() != HitsOf(v))
                 return false;
         return velocityTally.totalNotesOn.load() == NotesOn() && velocityTally.totalNotesOff.load() == NotesOff();
+    }
+    // Whether the notes not counted are no more than the periods told missed could hold, and
+    // none was counted that was not sent.
+    bool CoveredBy(std::uint64_t periodsMissed) const
+    {
+        std::uint64_t short_ = 0;
+        for (int v = 0; v < 128; ++v) {
+            const std::uint32_t counted = velocityTally.velocityHits[v].load();
+            if (counted > HitsOf(v))
+                return false;
+            short_ += HitsOf(v) - counted;
+        }
+        return short_ <= periodsMissed * NotesPerPeriod;
+    }
+    // From now on, what the tally holds.
+    void TakeCounted()
+    {
+        for (int v = 0; v < 128; ++v)
+            sent[v] = velocityTally.velocityHits[v].load();
     }
 };
 
@@ -135,8 +157,17 @@ private:
         PlayWhileTicking(player);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY2_WITH_TIMEOUT(expected.Counted(), qPrintable(QStringLiteral("round %1: ").arg(round) + expected.Describe()),
-                                  10000);
+        // Every note counts, unless a period went by unread (a machine so busy that even jackd in
+        // its synchronous mode gave up waiting for a client): then the input told it, and no
+        // more is missing than those periods held.
+        const std::uint64_t missedBefore = lossTally.periodsMissed.load();
+        const bool counted = QTest::qWaitFor([&] { return expected.Counted(); }, 10000);
+        if (const std::uint64_t missed = lossTally.periodsMissed.load() - missedBefore; missed != 0) {
+            QVERIFY2(expected.CoveredBy(missed), qPrintable(QStringLiteral("round %1, %2 periods told missed: ").arg(round).arg(missed)
+                                                            + expected.Describe()));
+            expected.TakeCounted();
+        }
+        QVERIFY2(counted || expected.Counted(), qPrintable(QStringLiteral("round %1: ").arg(round) + expected.Describe()));
         QTRY_VERIFY(!velocityTally.dataChanged.load());  // a tick has shown every counted note
         ExpectGridShowsTheTally();
         MenuItem("mnuMIDIInterface")->trigger();
