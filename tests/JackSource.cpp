@@ -53,6 +53,12 @@ bool JackSource::SendEventsAtFrames(const std::vector<TimedEvent>& events)
     return Hand(bytes, frames, false, 1s + span) && writesRefused_ == 0;
 }
 
+void JackSource::SendWhenConnected(std::vector<std::vector<std::uint8_t>> events)
+{
+    onConnection_ = std::move(events);
+    onConnectionArmed_.store(true, std::memory_order_release);
+}
+
 void JackSource::StallCycle(int cyclesOn, std::chrono::microseconds length)
 {
     stallNanos_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(length).count(), std::memory_order_relaxed);
@@ -94,6 +100,11 @@ int JackSource::Process(jack_nframes_t frames, void* source)
     auto* self = static_cast<JackSource*>(source);
     void* buffer = jack_port_get_buffer(self->port_, frames);
     jack_midi_clear_buffer(buffer);
+    if (self->onConnectionArmed_.load(std::memory_order_acquire) && jack_port_connected(self->port_) > 0) {
+        for (const auto& bytes : self->onConnection_)
+            jack_midi_event_write(buffer, 0, bytes.data(), bytes.size());
+        self->onConnectionArmed_.store(false, std::memory_order_release);
+    }
     const int note = self->pending_.exchange(0, std::memory_order_acquire);
     if (note != 0) {
         if (jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, 3)) {

@@ -42,6 +42,9 @@ public:
     // waits until all have gone: false when one did not fit, its cycle went by unprocessed, or
     // they had not all gone within a second more than they span.
     bool SendEventsAtFrames(const std::vector<TimedEvent>& events);
+    // Sends these events, each of any bytes, in the first process cycle in which the port is
+    // connected to anything, as a device that plays the moment it is plugged in; returns at once.
+    void SendWhenConnected(std::vector<std::vector<std::uint8_t>> events);
     // Makes the process call of the cycle this many cycles on take this long, as a client that a
     // busy machine makes late: on jackd in its synchronous mode, that period comes late for every
     // client, though its frames follow on.
@@ -80,6 +83,8 @@ private:
     int writesRefused_ = 0;
     std::atomic<bool> eventsPending_{false};
     std::atomic<std::uint64_t> cycles_{0};
+    std::vector<std::vector<std::uint8_t>> onConnection_;  // written while onConnectionArmed_ is false
+    std::atomic<bool> onConnectionArmed_{false};
     std::atomic<std::uint64_t> stallAt_{0};           // the cycle to stall; 0 for none
     std::atomic<std::int64_t> stallNanos_{0};
 };

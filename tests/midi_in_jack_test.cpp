@@ -109,6 +109,26 @@ TEST_F(JackPortTest, OpensTheListedInstrumentAndCountsItsNotesExactly)
     EXPECT_EQ(velocityTally.totalNotesOff.load(), sent->off);
 }
 
+// A device that plays the moment it sees the connection, as a drum module sending its pads'
+// settings does: nothing it sends is lost between the connection and the start of counting.
+TEST_F(JackPortTest, NotesSentTheMomentTheInputConnectsAreCounted)
+{
+    JackSource source("eager", "out");
+    ASSERT_TRUE(source.Ready());
+    std::vector<std::vector<std::uint8_t>> burst;
+    Hits expected{};
+    for (int i = 0; i < 600; ++i) {
+        const auto velocity = static_cast<std::uint8_t>(1 + i % 127);
+        burst.push_back({0x90, 60, velocity});
+        ++expected[velocity];
+    }
+    source.SendWhenConnected(burst);
+    ASSERT_EQ(Open(ListedNumber("eager:out")), 0);
+    EXPECT_TRUE(WaitForNotes(burst.size()));
+    ASSERT_TRUE(source.Cycles(3));  // for a note too many to come
+    EXPECT_EQ(TallyHits(), expected);
+}
+
 TEST_F(JackPortTest, CloseStopsCountingAndReopeningAccumulates)
 {
     auto sweep = Start("sweep", {"--pattern", "sweep", "--count", "127"});
