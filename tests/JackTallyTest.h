@@ -4,8 +4,8 @@
 #include <chrono>
 #include <memory>
 
+#include "JackClock.h"
 #include "JackServer.h"
-#include "JackSource.h"
 #include "TallyFixture.h"
 #include "capture/MidiIn.h"
 #include "platform/JackGraph.h"
@@ -38,7 +38,7 @@ protected:
     bool PeriodsPass(int periods)
     {
         if (!clock)
-            clock = std::make_unique<JackSource>("quorvath-test-clock", "tick");
+            clock = std::make_unique<JackClock>("quorvath-test-clock");
         return clock->Ready() && clock->Cycles(periods);
     }
 
@@ -46,5 +46,5 @@ protected:
     std::unique_ptr<platform::JackGraph> graph;
     // A client of the test's own whose periods PeriodsPass counts: made at first use, never on a
     // server that has since gone.
-    std::unique_ptr<JackSource> clock;
+    std::unique_ptr<JackClock> clock;
 };
