@@ -17,11 +17,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Eventually.h"
+#include "JackClock.h"
+#include "JackPortChecks.h"
 #include "JackServer.h"
 #include "JackSource.h"
 #include "MidiFileReader.h"
@@ -60,15 +62,8 @@ protected:
 // Waits until something is connected to this source, or nothing is; false when not within 20 s.
 bool WaitForConnection(const std::string& source, bool connected)
 {
-    const auto giveUpAt = std::chrono::steady_clock::now() + 20s;
-    for (;;) {
-        const auto graph = platform::JackGraph::Open("quorvath-test-look");
-        if (graph && graph->ConnectionsOf(source).empty() != connected)
-            return true;
-        if (std::chrono::steady_clock::now() >= giveUpAt)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
+    const auto graph = platform::JackGraph::Open("quorvath-test-look");
+    return graph && Eventually([&] { return graph->ConnectionsOf(source).empty() != connected; }, 20s);
 }
 
 // Waits until the program's input is connected to this source; false when not within 20 s.
@@ -109,7 +104,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportOfWhatWasPlayed)
     const auto sent = keys.Play();
     ASSERT_TRUE(sent);
     ASSERT_TRUE(other.Play());
-    std::this_thread::sleep_for(300ms);
+    // At once: what the input received before the stop is counted all the same.
     program.Signal(SIGTERM);
     const auto status = program.Wait(5s);
     ASSERT_TRUE(status && WIFEXITED(*status));
@@ -127,12 +122,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheCountsPerKeyAsCsv)
     ChildProcess program({QUORVATH_PROGRAM, "--device", source.FullName(), "--headless", "--csv", csv.string()});
     // Notes count only once the program's input is connected.
     ASSERT_TRUE(ConnectedTo(source.FullName())) << "the program never connected to " << source.FullName();
-    std::this_thread::sleep_for(300ms);  // the input starts just after it connects
-    for (auto [velocity, key] : {std::pair{30, 60}, {90, 60}, {127, 108}}) {
-        source.SendNoteOn(velocity, key);
-        std::this_thread::sleep_for(100ms);
-    }
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(source.SendEvents({{0x90, 60, 30}, {0x90, 60, 90}, {0x90, 108, 127}}));
     const auto [code, report] = Stopped(program, SIGINT);
     EXPECT_EQ(code, 0);
     EXPECT_NE(report.find("\r\nTotal Notes On    : 3"), std::string::npos) << report;
@@ -317,8 +307,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWaitingForAFifosReaderEndsOnASignal)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", "keys:out", "--seconds", "0.2", "--output", fifo},
                          ChildProcess::Errors::WithOutput);
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_FALSE(program.Wait(0ms)) << "it did not wait for a reader";
+    EXPECT_FALSE(program.Wait(1500ms)) << "it did not wait for a reader";
     program.Signal(SIGTERM);
     const auto status = program.Wait(2s);
     ASSERT_TRUE(status) << "still waiting 2 s after SIGTERM";
@@ -375,11 +364,17 @@ TEST_F(CommandLineJackTest, HeadlessTestTellsOfAnInputThatWentAway)
     ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source->FullName(), "--output", report},
                          ChildProcess::Errors::WithOutput);
     ASSERT_TRUE(ConnectedTo(source->FullName()));
-    std::this_thread::sleep_for(300ms);  // the input starts just after it connects
-    source->SendNoteOn(64);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(source->SendEvents({{0x90, 60, 64}}));
+    const std::string input = OurInput();
+    ASSERT_FALSE(input.empty());
     source.reset();
-    std::this_thread::sleep_for(500ms);
+    // The program hears that its source has gone from the server a moment after the graph shows
+    // its input unconnected: some periods more.
+    const auto graph = platform::JackGraph::Open("quorvath-test-look");
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(Eventually([&] { return graph->ConnectionsOf(input).empty(); }));
+    JackClock clock("quorvath-test-clock");
+    ASSERT_TRUE(clock.Ready() && clock.Cycles(20));
     const auto [code, errors] = Stopped(program, SIGTERM);
     EXPECT_EQ(code, ExitInputLost);
     EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 1) << ReadFile(report);
@@ -420,18 +415,16 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesEveryMessageIntoAMidiFile)
     ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output", report, "--midi", midi},
                          ChildProcess::Errors::WithOutput);
     ASSERT_TRUE(ConnectedTo(source.FullName()));
-    std::this_thread::sleep_for(300ms);  // the input starts just after it connects
     const Played played = ChannelMessages(900);
     const std::size_t half = played.events.size() / 2;
     // Retried writes are the sender's own: every event still goes, once.
     ASSERT_GE(source.SendEventsRetrying({played.events.begin(), played.events.begin() + static_cast<std::ptrdiff_t>(half)}), 0);
     // A clock tick is no channel message: it is not in the file.
     ASSERT_TRUE(source.SendEvents({{0xF8}}));
-    std::this_thread::sleep_for(300ms);
     // Headers, tempo, and at least three bytes for each message so far.
-    EXPECT_GE(fs::file_size(midi), 22u + 7u + 3 * half) << "the file did not grow while the run went on";
+    EXPECT_TRUE(Eventually([&] { return fs::file_size(midi) >= 22u + 7u + 3 * half; }))
+        << "the file did not grow while the run went on: " << fs::file_size(midi) << " bytes";
     ASSERT_GE(source.SendEventsRetrying({played.events.begin() + static_cast<std::ptrdiff_t>(half), played.events.end()}), 0);
-    std::this_thread::sleep_for(300ms);
     const auto [code, errors] = Stopped(program, SIGTERM);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(errors, "");
@@ -539,10 +532,8 @@ TEST_F(CommandLineJackTest, HeadlessTestWhoseMidiFileFailsPartWayStillWritesTheR
                           "--device", source.FullName(), "--output", report, "--midi", midi},
                          ChildProcess::Errors::WithOutput);
     ASSERT_TRUE(ConnectedTo(source.FullName()));
-    std::this_thread::sleep_for(300ms);
     const std::vector<std::vector<std::uint8_t>> notes(3000, {0x90, 60, 64});
     ASSERT_GE(source.SendEventsRetrying(notes), 0);
-    std::this_thread::sleep_for(300ms);
     const auto [code, errors] = Stopped(program, SIGTERM);
     EXPECT_EQ(code, ExitCannotWrite);
     EXPECT_EQ(errors, "oxtarel-quorvath: cannot write '" + midi.string() + "': File too large\n");

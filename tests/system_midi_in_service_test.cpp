@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "platform/SystemMidiInService.h"
 
 namespace {
@@ -395,9 +396,7 @@ TEST_F(SystemServiceTest, OpenThatAnswersTooLateIsClosedByTheService)
 
     world.open.Open();
     // The late open succeeds and is closed at once; the calls given up meanwhile never run.
-    const auto giveUpAt = std::chrono::steady_clock::now() + Late;
-    while ((world.opens < 1 || world.inputsAlive != 0) && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for(1ms);
+    Eventually([this] { return world.opens >= 1 && world.inputsAlive == 0; }, Late);
     EXPECT_EQ(world.inputsAlive, 0);
     EXPECT_EQ(world.opens, 1);
 
@@ -431,9 +430,7 @@ TEST_F(SystemServiceTest, CloseThatDoesNotAnswerSucceedsAndSilencesTheDevice)
     EXPECT_EQ(service->DeviceCount(), 0u) << "the worker is still closing";
 
     world.close.Open();
-    const auto giveUpAt = std::chrono::steady_clock::now() + Late;
-    while (world.inputsAlive != 0 && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for(1ms);
+    Eventually([this] { return world.inputsAlive == 0; }, Late);
     EXPECT_EQ(world.inputsAlive, 0);
     ASSERT_EQ(service->DeviceCount(), 1u);
     ASSERT_EQ(service->Open(handle, 0, Count, 0), MidiOk);
@@ -452,15 +449,21 @@ TEST_F(SystemServiceTest, NoMessageReachesTheCallbackAfterStopReturns)
         ASSERT_EQ(service->Start(handle), MidiOk);
         const MessageSink sink = world.lastSink;
         std::atomic<bool> quit{false};
+        std::atomic<int> delivered{0};
         std::thread input([&] {
-            while (!quit.load())
+            while (!quit.load()) {
                 sink.deliver(sink.context, 0x504090, 0);
+                delivered.fetch_add(1);
+            }
         });
         while (callbacks == 0)
             std::this_thread::yield();
         ASSERT_EQ(service->Stop(handle), MidiOk);
         const int atStop = callbacks;
-        std::this_thread::sleep_for(100us);
+        // A hundred more messages handed on after the stop.
+        const int deliveredAtStop = delivered.load();
+        while (delivered.load() < deliveredAtStop + 100)
+            std::this_thread::yield();
         EXPECT_EQ(callbacks, atStop);
         quit = true;
         input.join();

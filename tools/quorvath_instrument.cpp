@@ -177,9 +177,6 @@ public:
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        // A program connects its input as it opens it, and reads from it only once it has started
-        // it, a moment later: notes sent in between are rightly not counted.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return true;
     }
 
