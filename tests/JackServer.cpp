@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Eventually.h"
+#include "JackClock.h"
 #include "platform/JackGraph.h"
 
 namespace {
@@ -205,4 +206,12 @@ void JackServer::Kill(int signal)
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
         if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos)
             std::filesystem::remove(entry.path(), ignored);
+}
+
+bool JackServer::AwaitLinksLive() const
+{
+    if (!IsPipeWire())
+        return true;
+    JackClock clock("quorvath-test-links");
+    return clock.Ready() && clock.Cycles(20);
 }

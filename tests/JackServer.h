@@ -52,6 +52,10 @@ public:
     void Restart();
     // Whether this is PipeWire's server rather than jackd.
     bool IsPipeWire() const { return pipeWire_ != nullptr; }
+    // PipeWire has a link carry events a period or more after it reports the link made, jackd at
+    // once, and no client can tell when: on PipeWire this waits twenty periods, for a note sent
+    // after it to arrive. False when the periods did not come.
+    bool AwaitLinksLive() const;
 
 private:
     struct PipeWire;

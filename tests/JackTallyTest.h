@@ -24,14 +24,7 @@ protected:
     }
     void TearDown() override { CloseMidiIn(); }
 
-    // PipeWire has a link carry events a period or more after it reports the link made, jackd at
-    // once; no client can tell when. A note sent sooner never reaches the input.
-    void AwaitLinksLive()
-    {
-        if (server.IsPipeWire()) {
-            EXPECT_TRUE(PeriodsPass(10));
-        }
-    }
+    void AwaitLinksLive() { EXPECT_TRUE(server.AwaitLinksLive()); }
 
     // Waits until the server has run this many more periods, and every client has processed the
     // ones before them: a note sent before it would have come.

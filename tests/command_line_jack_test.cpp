@@ -122,6 +122,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheCountsPerKeyAsCsv)
     ChildProcess program({QUORVATH_PROGRAM, "--device", source.FullName(), "--headless", "--csv", csv.string()});
     // Notes count only once the program's input is connected.
     ASSERT_TRUE(ConnectedTo(source.FullName())) << "the program never connected to " << source.FullName();
+    ASSERT_TRUE(server.AwaitLinksLive());
     ASSERT_TRUE(source.SendEvents({{0x90, 60, 30}, {0x90, 60, 90}, {0x90, 108, 127}}));
     const auto [code, report] = Stopped(program, SIGINT);
     EXPECT_EQ(code, 0);
@@ -164,6 +165,7 @@ TEST_F(CommandLineJackTest, EveryStopSignalEndsTheTestWithTheReport)
         SCOPED_TRACE(strsignal(signal));
         ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", "keys:out"}, ChildProcess::Errors::WithOutput);
         ASSERT_TRUE(ConnectedTo("keys:out"));
+        ASSERT_TRUE(server.AwaitLinksLive());
         const auto [code, output] = Stopped(program, signal);
         EXPECT_EQ(code, 0);
         EXPECT_EQ(output, ExpectedReport(Sent{}, "keys:out"));
@@ -364,6 +366,7 @@ TEST_F(CommandLineJackTest, HeadlessTestTellsOfAnInputThatWentAway)
     ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source->FullName(), "--output", report},
                          ChildProcess::Errors::WithOutput);
     ASSERT_TRUE(ConnectedTo(source->FullName()));
+    ASSERT_TRUE(server.AwaitLinksLive());
     ASSERT_TRUE(source->SendEvents({{0x90, 60, 64}}));
     const std::string input = OurInput();
     ASSERT_FALSE(input.empty());
@@ -415,6 +418,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesEveryMessageIntoAMidiFile)
     ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output", report, "--midi", midi},
                          ChildProcess::Errors::WithOutput);
     ASSERT_TRUE(ConnectedTo(source.FullName()));
+    ASSERT_TRUE(server.AwaitLinksLive());
     const Played played = ChannelMessages(900);
     const std::size_t half = played.events.size() / 2;
     // Retried writes are the sender's own: every event still goes, once.
@@ -461,6 +465,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesNotesIntoTheMidiFileAtTheirFrames)
                           "--midi", midi},
                          ChildProcess::Errors::WithOutput);
     ASSERT_TRUE(ConnectedTo(source.FullName()));
+    ASSERT_TRUE(server.AwaitLinksLive());
     ASSERT_TRUE(source.SendEventsAtFrames(events));
     // Its report counts the notes sent once they have all come.
     ASSERT_TRUE(source.Cycles(3));
@@ -532,6 +537,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWhoseMidiFileFailsPartWayStillWritesTheR
                           "--device", source.FullName(), "--output", report, "--midi", midi},
                          ChildProcess::Errors::WithOutput);
     ASSERT_TRUE(ConnectedTo(source.FullName()));
+    ASSERT_TRUE(server.AwaitLinksLive());
     const std::vector<std::vector<std::uint8_t>> notes(3000, {0x90, 60, 64});
     ASSERT_GE(source.SendEventsRetrying(notes), 0);
     const auto [code, errors] = Stopped(program, SIGTERM);

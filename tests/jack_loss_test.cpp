@@ -100,6 +100,7 @@ TEST_F(JackLossTest, AProgramStoppedWhileASourcePlaysTellsThePeriodsItMissed)
     const auto graph = platform::JackGraph::Open("quorvath-test-look");
     ASSERT_NE(graph, nullptr);
     ASSERT_TRUE(Eventually([&] { return graph->ConnectionsOf(source.FullName()).size() == 1; }, 10s));
+    ASSERT_TRUE(server.AwaitLinksLive());
 
     const jack_nframes_t period = source.PeriodFrames();
     const jack_nframes_t spacing = period / 4;
@@ -141,6 +142,7 @@ TEST_F(JackLossTest, ForeignConnectionsCostAtMostThePeriodsTold)
     ASSERT_TRUE(source.Ready());
     ASSERT_TRUE(intruder.Ready());
     OpenInputOf(source);
+    ASSERT_TRUE(server.AwaitLinksLive());
     const auto graph = platform::JackGraph::Open("quorvath-test-look");
     ASSERT_NE(graph, nullptr);
     const std::string input = OurInput();

@@ -12,9 +12,11 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
 #include "platform/JackGraph.h"
@@ -177,6 +179,11 @@ public:
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        // PipeWire has a link carry events some periods after it reports the link made, and no
+        // client can tell when.
+        if (std::string_view(jack_get_version_string()).find("PipeWire") != std::string_view::npos)
+            for (int period = 0; period < 20 && !interrupted; ++period)
+                WaitForNextPeriod();
         return true;
     }
 
