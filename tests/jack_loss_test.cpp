@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -70,7 +71,13 @@ protected:
         TallyTest::SetUp();
         platform::UseMidiInService(nullptr);
     }
-    void TearDown() override { CloseMidiIn(); }
+    // The input closes while its server still runs: libjack may hang closing a client whose
+    // server has just gone.
+    void TearDown() override
+    {
+        CloseMidiIn();
+        server.reset();
+    }
 
     // Opens the input of this source, connected and counting.
     void OpenInputOf(const JackSource& source)
@@ -80,6 +87,8 @@ protected:
         ASSERT_EQ(OpenMidiIn(), 0);
         ASSERT_TRUE(OurInputConnectedTo(source.FullName()));
     }
+
+    std::optional<JackServer> server;
 };
 
 // The program, stopped now and then for some periods while a source plays into it on a server
@@ -88,8 +97,8 @@ protected:
 // those periods held.
 TEST_F(JackLossTest, AProgramStoppedWhileASourcePlaysTellsThePeriodsItMissed)
 {
-    JackServer server(QUORVATH_JACK_SERVER, JackServer::Mode::Asynchronous);
-    ASSERT_TRUE(server.Ready()) << server.Output();
+    server.emplace(QUORVATH_JACK_SERVER, JackServer::Mode::Asynchronous);
+    ASSERT_TRUE(server->Ready()) << server->Output();
     JackSource source("played", "out");
     ASSERT_TRUE(source.Ready());
     std::string folder = testing::TempDir() + "jack-loss-XXXXXX";
@@ -100,7 +109,7 @@ TEST_F(JackLossTest, AProgramStoppedWhileASourcePlaysTellsThePeriodsItMissed)
     const auto graph = platform::JackGraph::Open("quorvath-test-look");
     ASSERT_NE(graph, nullptr);
     ASSERT_TRUE(Eventually([&] { return graph->ConnectionsOf(source.FullName()).size() == 1; }, 10s));
-    ASSERT_TRUE(server.AwaitLinksLive());
+    ASSERT_TRUE(server->AwaitLinksLive());
 
     const jack_nframes_t period = source.PeriodFrames();
     const jack_nframes_t spacing = period / 4;
@@ -135,14 +144,14 @@ TEST_F(JackLossTest, AProgramStoppedWhileASourcePlaysTellsThePeriodsItMissed)
 // and the source's notes are counted but for those of the periods told missed while one stood.
 TEST_F(JackLossTest, ForeignConnectionsCostAtMostThePeriodsTold)
 {
-    JackServer server(QUORVATH_JACK_SERVER);
-    ASSERT_TRUE(server.Ready()) << server.Output();
+    server.emplace(QUORVATH_JACK_SERVER);
+    ASSERT_TRUE(server->Ready()) << server->Output();
     JackSource source("chosen", "out");
     JackSource intruder("intruder", "out");
     ASSERT_TRUE(source.Ready());
     ASSERT_TRUE(intruder.Ready());
     OpenInputOf(source);
-    ASSERT_TRUE(server.AwaitLinksLive());
+    ASSERT_TRUE(server->AwaitLinksLive());
     const auto graph = platform::JackGraph::Open("quorvath-test-look");
     ASSERT_NE(graph, nullptr);
     const std::string input = OurInput();
@@ -181,8 +190,8 @@ TEST_F(JackLossTest, ForeignConnectionsCostAtMostThePeriodsTold)
 // gets unless periods missed were told, and never a note that was not sent.
 TEST_F(JackLossTest, OnALoadedMachineWeCountAtLeastWhatJackMidiDumpGetsOrTellWhyNot)
 {
-    JackServer server(QUORVATH_JACK_SERVER, JackServer::Mode::Asynchronous, {44100, 128});
-    ASSERT_TRUE(server.Ready()) << server.Output();
+    server.emplace(QUORVATH_JACK_SERVER, JackServer::Mode::Asynchronous, JackServer::Periods{44100, 128});
+    ASSERT_TRUE(server->Ready()) << server->Output();
     JackSource source("timed", "out");
     ASSERT_TRUE(source.Ready());
     OpenInputOf(source);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,15 @@ struct Captured {
 
 class JackTimingTest : public TallyTest, public testing::WithParamInterface<JackServer::Periods> {
 protected:
-    void TearDown() override { CloseMidiIn(); }
+    // The input closes while its server still runs: libjack may hang closing a client whose
+    // server has just gone.
+    void TearDown() override
+    {
+        CloseMidiIn();
+        server.reset();
+    }
+
+    std::optional<JackServer> server;
 };
 
 std::uint32_t NoteOn(int key, int velocity) { return 0x90u | static_cast<std::uint32_t>(key) << 8 | static_cast<std::uint32_t>(velocity) << 16; }
@@ -41,8 +50,8 @@ std::uint32_t NoteOn(int key, int velocity) { return 0x90u | static_cast<std::ui
 TEST_P(JackTimingTest, NotesAreTheirFramesApartOnALoadedMachineAndAcrossLatePeriods)
 {
     const JackServer::Periods periods = GetParam();
-    JackServer server(QUORVATH_JACK_SERVER, JackServer::Mode::Synchronous, periods);
-    ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output();
+    server.emplace(QUORVATH_JACK_SERVER, JackServer::Mode::Synchronous, periods);
+    ASSERT_TRUE(server->Ready()) << "jackd did not start:\n" << server->Output();
     platform::UseMidiInService(nullptr);
     JackSource source("timed", "out");
     ASSERT_TRUE(source.Ready());
