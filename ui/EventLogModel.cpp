@@ -44,13 +44,16 @@ QString LossText(std::uint32_t mark)
                                                    : EventLogModel::tr("%n message(s) lost here", nullptr, count);
 }
 
+QString MillisecondsText(std::uint32_t micros) { return QString::number(micros / 1000.0, 'f', 1); }
+
 QString FlagText(const TimingVerdict& verdict)
 {
     QStringList flags;
     if (verdict.doubleTrigger)
         flags << EventLogModel::tr("double trigger");
     if (verdict.possibleCrosstalk)
-        flags << EventLogModel::tr("possible crosstalk from %1").arg(KeyText(verdict.crosstalkFrom));
+        flags << EventLogModel::tr("possible crosstalk from %1, %2 ms")
+                     .arg(KeyText(verdict.crosstalkFrom), MillisecondsText(verdict.crosstalkAfterMicros));
     return flags.join(QStringLiteral(", "));
 }
 
@@ -205,7 +208,7 @@ QVariant EventLogModel::data(const QModelIndex& index, int role) const
         return QString::number(static_cast<double>(since) / 1e6, 'f', 4);
     }
     case Gap:
-        return event->gapMicros < 0 ? QString() : QString::number(event->gapMicros / 1000.0, 'f', 1);
+        return event->gapMicros < 0 ? QString() : MillisecondsText(static_cast<std::uint32_t>(event->gapMicros));
     case Channel:
         return QString::number((message & 0x0F) + 1);
     case Kind:

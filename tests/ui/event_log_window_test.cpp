@@ -139,7 +139,7 @@ private slots:
         TfrmEventLog* window = EventLog();
         Find<QSpinBox>(window, "spnWindow")->setValue(windowMs);
         Capture(NoteOn(0, 60, 90), 100);
-        Capture(NoteOn(1, 60, 80), 100 + gapMs);  // another channel, the same key
+        Capture(NoteOn(0, 60, 80), 100 + gapMs);
         Tick();
         QCOMPARE(Rows(window).rowCount(), 2);
         QCOMPARE(Cell(window, 0, EventLogModel::Flag), QString());
@@ -148,8 +148,8 @@ private slots:
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), flagged ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
-    // A soft note just after a loud one elsewhere names the loud one; with a double trigger too,
-    // both are flagged. Key Velocities lists the pair with its count.
+    // A soft note just after a loud one elsewhere names the loud one and how soon after it came;
+    // with a double trigger too, both are flagged. Key Velocities lists the pair with its count.
     void crosstalkNamesItsSource()
     {
         TfrmKeys* keys = Keys();
@@ -160,8 +160,8 @@ private slots:
         Capture(NoteOn(0, 62, 25), 25);
         Capture(NoteOn(0, 64, 26), 30);  // over a quarter of 100
         Tick();
-        QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60)"));
-        QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("double trigger, possible crosstalk from C4 (60)"));
+        QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 5.0 ms"));
+        QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("double trigger, possible crosstalk from C4 (60), 15.0 ms"));
         QCOMPARE(Cell(window, 3, EventLogModel::Flag), QString());
         QCOMPARE(keys->CrosstalkList().count(), 1);
         QCOMPARE(keys->CrosstalkList().item(0)->text(), QStringLiteral("C4 (60) \u2192 D4 (62): 2"));
