@@ -11,7 +11,7 @@ void EventLog::Restart(std::uint64_t startMicros)
     oldest_ = 0;
     appended_ = 0;
     startMicros_ = latestMicros_ = startMicros;
-    std::fill(std::begin(noteSeen_), std::end(noteSeen_), false);
+    std::fill(std::begin(struck_), std::end(struck_), false);
     rules_.Reset();
 }
 
@@ -28,14 +28,16 @@ void EventLog::Append(std::uint64_t micros, std::uint32_t message)
     LoggedEvent event{micros, message, -1, rules_.Judge(micros, message)};
     const std::uint32_t kind = message & 0xF0;
     if (kind == 0x80 || kind == 0x90) {
-        const std::size_t key = (message >> 8) & 0x7F;
-        if (noteSeen_[key]) {
-            const std::uint64_t gap = micros - lastNoteMicros_[key];
+        const std::size_t key = (message & 0x0F) * 128 + ((message >> 8) & 0x7F);
+        if (struck_[key]) {
+            const std::uint64_t gap = micros - lastStrikeMicros_[key];
             constexpr auto longest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
             event.gapMicros = static_cast<std::int32_t>(std::min(gap, longest));
         }
-        noteSeen_[key] = true;
-        lastNoteMicros_[key] = micros;
+        if (IsStrike(message)) {
+            struck_[key] = true;
+            lastStrikeMicros_[key] = micros;
+        }
     }
 
     ++appended_;

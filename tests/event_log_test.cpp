@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::int32_t Longest = std::numeric_limits<std::int32_t>::max();
 
-TEST(EventLogTest, GapsToThePreviousNoteMessageOnTheSameKey)
+TEST(EventLogTest, GapsToTheLastStrikeOnTheSameKeyAndChannel)
 {
     struct Row {
         std::uint64_t micros;
@@ -25,9 +25,9 @@ TEST(EventLogTest, GapsToThePreviousNoteMessageOnTheSameKey)
         {2000, NoteOn(0, 61, 90), -1},
         {5000, NoteOff(0, 60, 0), 4000},
         {6000, ShortMessage(0xB0, 60, 10), -1},
-        {7000, NoteOn(3, 60, 0), 2000},
-        {8000, NoteOn(9, 60, 90), 1000},
-        {8000, NoteOn(0, 60, 90), 0},
+        {7000, NoteOn(3, 60, 0), -1},
+        {8000, NoteOn(9, 60, 90), -1},
+        {8000, NoteOn(0, 60, 90), 7000},
         {9000, ShortMessage(0xA0, 61, 10), -1},
         {9500, NoteOff(0, 61, 0), 7500},
         {8000 + std::uint64_t{Longest}, NoteOn(0, 60, 90), Longest},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TallyMessages.h"
+#include "events/EventLog.h"
 #include "events/TimingRules.h"
 
 namespace {
@@ -221,6 +222,51 @@ TEST(TimingRulesTest, WindowIsClampedAndAppliesToTheNotesJudgedFromThen)
     Judge(rules, {"wide", {{190 * Ms, NoteOn(0, 60, 100), true}, {380 * Ms, NoteOn(0, 62, 20), false, 60, 190 * Ms}}});
     rules.SetWindowMs(5);
     Judge(rules, {"narrow again", {{384 * Ms, NoteOn(0, 62, 20), true}, {389 * Ms, NoteOn(0, 62, 20)}}});
+}
+
+// A message, and the gap the log must give it.
+struct GapStep {
+    std::uint64_t micros;
+    std::uint32_t message;
+    std::int32_t gap;  // -1: none
+};
+
+struct GapCase {
+    const char* name;
+    std::vector<GapStep> steps;
+};
+
+// A Note On's gap is from the last strike on its key and channel, as a drummer sets a mask time;
+// a Note Off's from the strike it ends.
+TEST(TimingRulesTest, GapsRunFromTheLastStrikeOnTheKey)
+{
+    const std::vector<GapCase> cases = {
+        {"strike, its Note Off 6 ms later, a strike 10 ms after the first",
+         {{0, NoteOn(9, 38, 100), -1}, {6 * Ms, NoteOff(9, 38, 0), 6 * Ms}, {10 * Ms, NoteOn(9, 38, 100), 10 * Ms}}},
+        {"a Note On of velocity 0 is a Note Off",
+         {{0, NoteOn(0, 60, 100), -1}, {6 * Ms, NoteOn(0, 60, 0), 6 * Ms}, {10 * Ms, NoteOn(0, 60, 90), 10 * Ms}}},
+        {"Note Offs after one strike",
+         {{1 * Ms, NoteOn(0, 60, 100), -1}, {7 * Ms, NoteOff(0, 60, 0), 6 * Ms}, {10 * Ms, NoteOff(0, 60, 64), 9 * Ms}}},
+        {"a Note Off before any strike", {{0, NoteOff(0, 60, 0), -1}, {5 * Ms, NoteOn(0, 60, 90), -1}}},
+        {"each channel from its own strikes",
+         {{0, NoteOn(0, 60, 90), -1}, {4 * Ms, NoteOn(1, 60, 90), -1}, {6 * Ms, NoteOff(0, 60, 0), 6 * Ms},
+          {7 * Ms, NoteOff(1, 60, 0), 3 * Ms}, {10 * Ms, NoteOn(1, 60, 90), 6 * Ms}}},
+        {"other notes and messages on the key move nothing",
+         {{0, NoteOn(0, 60, 90), -1}, {1 * Ms, NoteOn(0, 61, 90), -1}, {2 * Ms, ShortMessage(0xA0, 60, 40), -1},
+          {3 * Ms, ShortMessage(0xB0, 60, 40), -1}, {5 * Ms, NoteOn(0, 60, 90), 5 * Ms}}},
+        {"a velocity byte above 127 is no strike",
+         {{0, NoteOn(0, 60, 90), -1}, {2 * Ms, ShortMessage(0x90, 60, 0x80), 2 * Ms}, {5 * Ms, NoteOn(0, 60, 90), 5 * Ms}}},
+    };
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventLog log;
+        log.Restart(0);
+        for (const GapStep& step : c.steps)
+            log.Append(step.micros, step.message);
+        ASSERT_EQ(log.Size(), c.steps.size());
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(log.At(i).gapMicros, c.steps[i].gap) << "step " << i;
+    }
 }
 
 TEST(TimingRulesTest, ResetForgetsNotesAndCountsAndKeepsTheWindow)
