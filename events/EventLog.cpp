@@ -52,6 +52,22 @@ void EventLog::Append(std::uint64_t micros, std::uint32_t message)
     oldest_ = (oldest_ + 1) % Capacity;
 }
 
+void EventLog::SetWindowMs(std::uint32_t ms)
+{
+    const std::uint32_t before = rules_.WindowMs();
+    rules_.SetWindowMs(ms);
+    if (rules_.WindowMs() == before)
+        return;
+    rules_.Reset();
+    // Oldest first: from the ring's oldest to its end, then from its start.
+    const auto judge = [this](std::size_t from, std::size_t to) {
+        for (std::size_t index = from; index < to; ++index)
+            events_[index].verdict = rules_.Judge(events_[index].micros, events_[index].message);
+    };
+    judge(oldest_, events_.size());
+    judge(0, oldest_);
+}
+
 std::size_t EventLog::Size() const { return events_.size(); }
 
 const LoggedEvent& EventLog::At(std::size_t index) const { return events_[(oldest_ + index) % Capacity]; }
@@ -61,7 +77,5 @@ std::uint64_t EventLog::Appended() const { return appended_; }
 std::uint64_t EventLog::Evicted() const { return appended_ - events_.size(); }
 
 std::uint64_t EventLog::StartMicros() const { return startMicros_; }
-
-TimingRules& EventLog::Rules() { return rules_; }
 
 const TimingRules& EventLog::Rules() const { return rules_; }

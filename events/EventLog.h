@@ -39,6 +39,12 @@ public:
     // Adds an event taken from the capture (micros never earlier than the one before), judged by
     // the rules; the oldest event leaves when the log is full.
     void Append(std::uint64_t micros, std::uint32_t message);
+    // Sets the rules' window (TimingRules::SetWindowMs) and, if that changes it, judges every
+    // event held again by it, oldest first: their flags and the rules' counts then all follow one
+    // window. Events that have left the log cannot be judged again, and they no longer count:
+    // from a change on, the counts are those of the events held then and of all after them, and
+    // the oldest held are judged without the strikes that left before them. Gaps stay as they are.
+    void SetWindowMs(std::uint32_t ms);
 
     // Events held now, at most Capacity.
     std::size_t Size() const;
@@ -52,7 +58,7 @@ public:
     // the first event's when that came a little before it.
     std::uint64_t StartMicros() const;
 
-    TimingRules& Rules();
+    // Their window is set through SetWindowMs.
     const TimingRules& Rules() const;
 
 private:

@@ -269,6 +269,78 @@ TEST(TimingRulesTest, GapsRunFromTheLastStrikeOnTheKey)
     }
 }
 
+// Events logged at the first window, each step with the flags it must have once judged again at
+// another.
+struct WindowChange {
+    const char* name;
+    std::uint32_t windowMs;
+    std::vector<Step> steps;
+};
+
+// A new window judges every event held again: flags and counts follow it, and going back to the
+// first window gives back the first flags.
+TEST(TimingRulesTest, ChangingTheWindowJudgesTheLogAgain)
+{
+    const std::vector<WindowChange> cases = {
+        {"wider: strikes 40 ms apart", 50,
+         {{0, NoteOn(0, 60, 90)}, {40 * Ms, NoteOn(0, 60, 90), true}, {80 * Ms, NoteOn(0, 60, 90), true}}},
+        {"narrower: strikes 10 ms apart", 5, {{0, NoteOn(0, 60, 90)}, {10 * Ms, NoteOn(0, 60, 90)}}},
+        {"wider: crosstalk 40 ms after its source", 50,
+         {{0, NoteOn(0, 40, 100)}, {40 * Ms, NoteOn(0, 41, 20), false, 40, 40 * Ms},
+          {45 * Ms, NoteOn(0, 42, 10), false, 40, 45 * Ms}}},
+        {"narrower: crosstalk 10 ms after its source", 5,
+         {{0, NoteOn(0, 40, 100)}, {10 * Ms, NoteOn(0, 41, 20)}, {12 * Ms, NoteOn(0, 42, 4), false, 41, 2 * Ms}}},
+        {"wider: the echo after a flam's main stroke", 50,
+         {{0, NoteOn(9, 38, 30)}, {40 * Ms, NoteOn(9, 38, 110)}, {75 * Ms, NoteOn(9, 38, 40), true}}},
+        {"widest: a flam's main stroke within the window of a louder strike", 200,
+         {{0, NoteOn(9, 38, 120)}, {100 * Ms, NoteOn(9, 38, 30), true}, {150 * Ms, NoteOn(9, 38, 110), true}}},
+        {"narrowest, other messages among the strikes", 5,
+         {{0, NoteOn(0, 60, 90)}, {1 * Ms, NoteOff(0, 60, 0)}, {2 * Ms, ShortMessage(0xB0, 7, 100)},
+          {6 * Ms, NoteOn(0, 60, 90)}, {8 * Ms, NoteOn(0, 60, 90), true}}},
+    };
+    for (const WindowChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventLog log;
+        log.Restart(0);
+        for (const Step& step : c.steps)
+            log.Append(step.micros, step.message);
+        std::vector<TimingVerdict> first;
+        for (std::size_t i = 0; i < log.Size(); ++i)
+            first.push_back(log.At(i).verdict);
+
+        log.SetWindowMs(c.windowMs);
+        EXPECT_EQ(log.Rules().WindowMs(), c.windowMs);
+        ASSERT_EQ(log.Size(), c.steps.size());
+        std::uint32_t doubleTriggers[128] = {};
+        std::vector<std::uint32_t> pairs(128 * 128, 0);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            ExpectVerdict(log.At(i).verdict, step, i);
+            const auto note = static_cast<std::size_t>((step.message >> 8) & 0x7F);
+            doubleTriggers[note] += step.doubleTrigger ? 1 : 0;
+            if (step.crosstalkFrom >= 0)
+                ++pairs[static_cast<std::size_t>(step.crosstalkFrom) * 128 + note];
+        }
+        for (int note = 0; note < 128; ++note)
+            EXPECT_EQ(log.Rules().DoubleTriggers(note), doubleTriggers[note]) << "note " << note;
+        const std::vector<CrosstalkPair> linked = log.Rules().MostFrequentCrosstalk(128 * 128);
+        std::size_t linkedPairs = 0;
+        for (std::uint32_t count : pairs)
+            linkedPairs += count != 0 ? 1 : 0;
+        EXPECT_EQ(linked.size(), linkedPairs);
+        for (const CrosstalkPair& pair : linked)
+            EXPECT_EQ(pair.count, pairs[static_cast<std::size_t>(pair.from) * 128 + static_cast<std::size_t>(pair.to)])
+                << pair.from << " to " << pair.to;
+
+        log.SetWindowMs(TimingRules::DefaultWindowMs);
+        for (std::size_t i = 0; i < log.Size(); ++i) {
+            EXPECT_EQ(log.At(i).verdict.doubleTrigger, first[i].doubleTrigger) << "back, step " << i;
+            EXPECT_EQ(log.At(i).verdict.crosstalkFrom, first[i].crosstalkFrom) << "back, step " << i;
+            EXPECT_EQ(log.At(i).verdict.crosstalkAfterMicros, first[i].crosstalkAfterMicros) << "back, step " << i;
+        }
+    }
+}
+
 TEST(TimingRulesTest, ResetForgetsNotesAndCountsAndKeepsTheWindow)
 {
     TimingRules rules;

@@ -28,6 +28,10 @@ public:
     // Writes the log as a Standard MIDI File where the user says.
     void btnSaveMidiFileClick();
 
+signals:
+    // The user changed the window, and the log's events were judged again by it.
+    void EventsJudgedAgain();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

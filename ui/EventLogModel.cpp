@@ -171,6 +171,12 @@ void EventLogModel::SetShowOthers(bool show)
     Refilter();
 }
 
+void EventLogModel::EventsJudgedAgain()
+{
+    if (!rows.empty())
+        emit dataChanged(index(0, Flag), index(static_cast<int>(rows.size()) - 1, Flag));
+}
+
 // The view may ask between a change of the log and the next update: what has left the log, or
 // belongs to the one before a restart, reads as empty.
 const LoggedEvent* EventLogModel::EventAt(int row) const

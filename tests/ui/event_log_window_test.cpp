@@ -177,6 +177,42 @@ private slots:
         QCOMPARE(KeyCell(keys, 62, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
     }
 
+    // A new window judges the rows logged again, tells the view their flags changed, and Key
+    // Velocities counts by it.
+    void changingTheWindowJudgesTheLogAgain()
+    {
+        TfrmKeys* keys = Keys();
+        TfrmEventLog* window = EventLog();
+        Capture(NoteOn(0, 60, 90), 100);
+        Capture(NoteOn(0, 60, 90), 140);
+        Capture(NoteOn(0, 62, 20), 150);
+        Tick();
+        QCOMPARE(Cell(window, 1, EventLogModel::Flag), QString());
+        QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 10.0 ms"));
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
+        QCOMPARE(keys->CrosstalkList().count(), 1);
+
+        QSignalSpy changed(&Rows(window), &QAbstractItemModel::dataChanged);
+        auto* spin = Find<QSpinBox>(window, "spnWindow");
+        spin->setValue(50);
+        QCOMPARE(changed.count(), 1);
+        const QModelIndex first = changed.at(0).at(0).toModelIndex();
+        const QModelIndex last = changed.at(0).at(1).toModelIndex();
+        QCOMPARE(first.row(), 0);
+        QCOMPARE(last.row(), 2);
+        QVERIFY(first.column() <= EventLogModel::Flag && last.column() >= EventLogModel::Flag);
+        QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("double trigger"));
+        QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 10.0 ms"));
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
+
+        spin->setValue(5);
+        QCOMPARE(changed.count(), 2);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(Cell(window, row, EventLogModel::Flag), QString());
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
+        QCOMPARE(keys->CrosstalkList().count(), 0);
+    }
+
     // Pause holds the rows shown while the log fills; unpausing catches up.
     void pauseFreezesTheRowsNotTheCapture()
     {
