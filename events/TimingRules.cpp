@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::uint64_t MicrosPerMs = 1000;
+// How far back any window reaches.
+constexpr std::uint64_t Reach = TimingRules::MaxWindowMs * MicrosPerMs;
 constexpr std::uint32_t PairIndex(int from, int to) { return static_cast<std::uint32_t>(from) * 128 + static_cast<std::uint32_t>(to); }
 
 // A remembered strike is one word: the low 25 bits of its time (33 s) above its velocity. A ring
@@ -25,12 +27,6 @@ constexpr std::uint32_t Age(std::uint32_t strike, std::uint64_t micros)
 
 }  // namespace
 
-bool IsStrike(std::uint32_t message)
-{
-    const std::uint32_t velocity = (message >> 16) & 0xFF;
-    return (message & 0xF0) == 0x90 && velocity != 0 && velocity <= 127;
-}
-
 TimingRules::TimingRules() : strikes_(std::make_unique_for_overwrite<std::uint32_t[]>(Keys * Room)), pairCounts_(128 * 128, 0)
 {
     // Room for every pair: linking a new one allocates nothing.
@@ -41,31 +37,34 @@ void TimingRules::SetWindowMs(std::uint32_t ms) { windowMs_ = std::clamp(ms, Min
 
 std::uint32_t TimingRules::WindowMs() const { return windowMs_; }
 
-void TimingRules::Forget(std::size_t key, std::uint64_t micros)
+void TimingRules::Forget(RecentStrikes& recent, const std::uint32_t* ring, std::uint64_t micros)
 {
-    constexpr std::uint64_t reach = MaxWindowMs * MicrosPerMs;
-    if (count_[key] != 0 && micros - newest_[key] >= reach)
-        count_[key] = 0;
-    const std::uint32_t* ring = &strikes_[key * Room];
-    while (count_[key] != 0 && Age(ring[first_[key]], micros) >= reach) {
-        first_[key] = static_cast<std::uint8_t>((first_[key] + 1) % Room);
-        --count_[key];
+    if (recent.count != 0 && micros - recent.newest >= Reach)
+        recent.count = 0;
+    while (recent.count != 0 && Age(ring[recent.first], micros) >= Reach) {
+        recent.first = static_cast<std::uint8_t>((recent.first + 1) % Room);
+        --recent.count;
     }
 }
 
-const std::uint32_t* TimingRules::FirstInWindow(std::size_t key, std::uint64_t micros, std::uint32_t window) const
+const std::uint32_t* TimingRules::FirstInWindow(const RecentStrikes& recent, const std::uint32_t* ring, std::uint64_t micros,
+                                                std::uint32_t window)
 {
-    // Times rise along the ring: the first inside the window, found by halving.
-    const std::uint32_t* ring = &strikes_[key * Room];
-    std::uint32_t low = 0, high = count_[key];
+    if (recent.count == 0)
+        return nullptr;
+    // Mostly the oldest is inside already; else times rise along the ring: the first inside the
+    // window, found by halving.
+    if (Age(ring[recent.first], micros) < window)
+        return &ring[recent.first];
+    std::uint32_t low = 1, high = recent.count;
     while (low < high) {
         const std::uint32_t middle = (low + high) / 2;
-        if (Age(ring[(first_[key] + middle) % Room], micros) >= window)
+        if (Age(ring[(recent.first + middle) % Room], micros) >= window)
             low = middle + 1;
         else
             high = middle;
     }
-    return low == count_[key] ? nullptr : &ring[(first_[key] + low) % Room];
+    return low == recent.count ? nullptr : &ring[(recent.first + low) % Room];
 }
 
 TimingVerdict TimingRules::Judge(std::uint64_t micros, std::uint32_t message)
@@ -78,39 +77,46 @@ TimingVerdict TimingRules::Judge(std::uint64_t micros, std::uint32_t message)
     const std::uint32_t velocity = (message >> 16) & 0x7F;
     const std::size_t channel = message & 0x0F;
     const int note = static_cast<int>((message >> 8) & 0x7F);
-    const std::size_t key = channel * 128 + static_cast<std::size_t>(note);
+    RecentStrikes* const recent = &recent_[channel * 128];
+    std::uint32_t* const rings = &strikes_[channel * 128 * Room];
     const auto window = static_cast<std::uint32_t>(windowMs_ * MicrosPerMs);
     TimingVerdict verdict;
 
-    Forget(key, micros);
+    RecentStrikes& own = recent[note];
+    std::uint32_t* const ring = rings + static_cast<std::size_t>(note) * Room;
+    Forget(own, ring, micros);
     // Unless at least twice as loud as the loudest strike in the window, it is a double trigger of one there.
-    if (const std::uint32_t* loudest = FirstInWindow(key, micros, window); loudest && 2 * VelocityOf(*loudest) > velocity) {
+    if (const std::uint32_t* loudest = FirstInWindow(own, ring, micros, window); loudest && 2 * VelocityOf(*loudest) > velocity) {
         verdict.doubleTrigger = true;
         ++doubleTriggers_[note];
     }
 
     // The loudest strike of each other key of the channel inside the window; of those, the
-    // loudest, then the latest. A note louder than 127 / 4 can have no source, so most notes
-    // skip the search.
+    // loudest, then the latest, then the higher key. A note louder than 127 / 4 can have no
+    // source, so most notes skip the search.
     std::uint32_t sourceVelocity = 0;
     for (std::size_t half = 0; half < 2 && 4 * velocity <= 127; ++half) {
         for (std::uint64_t bits = struck_[channel][half]; bits != 0; bits &= bits - 1) {
             const int other = static_cast<int>(half * 64) + std::countr_zero(bits);
-            if (other == note)
-                continue;
-            const std::size_t otherKey = channel * 128 + static_cast<std::size_t>(other);
-            Forget(otherKey, micros);
-            if (count_[otherKey] == 0) {
+            RecentStrikes& strikes = recent[other];
+            const std::uint64_t since = micros - strikes.newest;
+            if (since >= Reach) {
+                strikes.count = 0;
                 struck_[channel][half] &= ~(std::uint64_t{1} << (other & 63));
                 continue;
             }
-            const std::uint32_t* strike = FirstInWindow(otherKey, micros, window);
-            if (strike == nullptr || VelocityOf(*strike) < 4 * velocity)
+            // None of its strikes is inside the window when its newest is not, and none is loud
+            // enough when its oldest, the loudest, is not.
+            const std::uint32_t* otherRing = rings + static_cast<std::size_t>(other) * Room;
+            const std::uint32_t oldest = otherRing[strikes.first];
+            if (other == note || since >= window || VelocityOf(oldest) < 4 * velocity)
                 continue;
-            const std::uint32_t age = Age(*strike, micros);
-            if (VelocityOf(*strike) > sourceVelocity
-                || (VelocityOf(*strike) == sourceVelocity && age <= verdict.crosstalkAfterMicros)) {
-                sourceVelocity = VelocityOf(*strike);
+            const std::uint32_t strike = Age(oldest, micros) < window ? oldest : *FirstInWindow(strikes, otherRing, micros, window);
+            if (VelocityOf(strike) < 4 * velocity)
+                continue;
+            const std::uint32_t age = Age(strike, micros);
+            if (VelocityOf(strike) > sourceVelocity || (VelocityOf(strike) == sourceVelocity && age <= verdict.crosstalkAfterMicros)) {
+                sourceVelocity = VelocityOf(strike);
                 verdict.possibleCrosstalk = true;
                 verdict.crosstalkFrom = static_cast<std::int16_t>(other);
                 verdict.crosstalkAfterMicros = age;
@@ -124,19 +130,19 @@ TimingVerdict TimingRules::Judge(std::uint64_t micros, std::uint32_t message)
     }
 
     // The new strike outdoes every earlier one no louder than it.
-    std::uint32_t* ring = &strikes_[key * Room];
-    while (count_[key] != 0 && VelocityOf(ring[(first_[key] + count_[key] - 1) % Room]) <= velocity)
-        --count_[key];
-    ring[(first_[key] + count_[key]) % Room] = Packed(micros, velocity);
-    ++count_[key];
-    newest_[key] = micros;
+    while (own.count != 0 && VelocityOf(ring[(own.first + own.count - 1) % Room]) <= velocity)
+        --own.count;
+    ring[(own.first + own.count) % Room] = Packed(micros, velocity);
+    ++own.count;
+    own.newest = micros;
     struck_[channel][note >> 6] |= std::uint64_t{1} << (note & 63);
     return verdict;
 }
 
 void TimingRules::Reset()
 {
-    std::fill(std::begin(count_), std::end(count_), std::uint8_t{0});
+    for (RecentStrikes& recent : recent_)
+        recent.count = 0;
     for (auto& notes : struck_)
         notes[0] = notes[1] = 0;
     latest_ = 0;

@@ -18,7 +18,11 @@
 // count is counted by note number, all channels together, as the key tally counts its hits.
 
 // A strike: a sounding Note On (status 0x9n, velocity 1..127).
-bool IsStrike(std::uint32_t message);
+inline bool IsStrike(std::uint32_t message)
+{
+    const std::uint32_t velocity = (message >> 16) & 0xFF;
+    return (message & 0xF0) == 0x90 && velocity != 0 && velocity <= 127;
+}
 
 // What the rules found in one Note On.
 struct TimingVerdict {
@@ -56,9 +60,9 @@ public:
 
     // Judges one packed message received at micros (never earlier than the one before) and
     // remembers it if it is a strike; any other message gets an empty verdict. Where more than
-    // one earlier key qualifies as the crosstalk source, the loudest is named, and of equally
-    // loud ones the latest; its strike is the loudest on that key inside the window, and of
-    // equally loud ones the latest. Allocates nothing.
+    // one earlier key qualifies as the crosstalk source, the loudest is named, of equally loud
+    // ones the latest, and of those the higher; its strike is the loudest on that key inside the
+    // window, and of equally loud ones the latest. Allocates nothing.
     TimingVerdict Judge(std::uint64_t micros, std::uint32_t message);
 
     // Forgets every note and count (Clear Data); keeps the window.
@@ -75,11 +79,19 @@ private:
     static constexpr std::size_t Keys = 16 * 128;
     static constexpr std::uint32_t Room = 128;
 
-    // Drops the strikes of a key that no window can reach any more at micros.
-    void Forget(std::size_t key, std::uint64_t micros);
+    // Where a key's ring in strikes_ stands.
+    struct RecentStrikes {
+        std::uint64_t newest = 0;  // when its newest strike came, where count is not 0
+        std::uint8_t first = 0;    // where its oldest strike is in its ring
+        std::uint8_t count = 0;    // the strikes its ring holds
+    };
+
+    // Drops the strikes of a key (its ring too) that no window can reach any more at micros.
+    static void Forget(RecentStrikes& recent, const std::uint32_t* ring, std::uint64_t micros);
     // The oldest of a key's strikes less than window before micros, which is the loudest there;
     // null when there is none.
-    const std::uint32_t* FirstInWindow(std::size_t key, std::uint64_t micros, std::uint32_t window) const;
+    static const std::uint32_t* FirstInWindow(const RecentStrikes& recent, const std::uint32_t* ring, std::uint64_t micros,
+                                              std::uint32_t window);
 
     std::uint32_t windowMs_ = DefaultWindowMs;
     std::uint64_t latest_ = 0;  // the latest time judged, so that time never runs back
@@ -88,10 +100,8 @@ private:
     // inside any window is the loudest there. Velocities fall strictly along a ring, so it never
     // holds more than 127. Left unwritten until used: only the channels played take memory.
     std::unique_ptr<std::uint32_t[]> strikes_;
-    std::uint8_t first_[Keys] = {};           // per key, where its oldest strike is in its ring
-    std::uint8_t count_[Keys] = {};           // per key, the strikes its ring holds
-    std::uint64_t newest_[Keys] = {};         // per key, when its newest strike came, where count_ is not 0
-    std::uint64_t struck_[16][2] = {};        // per channel, bit per note: count_ is not 0
+    RecentStrikes recent_[Keys];              // per key
+    std::uint64_t struck_[16][2] = {};        // per channel, bit per note: its count is not 0
     std::uint32_t doubleTriggers_[128] = {};  // per note
     std::vector<std::uint32_t> pairCounts_;   // per pair of notes, from * 128 + to
     std::vector<std::uint16_t> pairsSeen_;    // the pairs whose count is not 0, in no order

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "TallyMessages.h"
@@ -99,6 +100,8 @@ TEST(TimingRulesTest, Crosstalk)
          {{0, NoteOn(0, 70, 100)}, {5 * Ms, NoteOn(0, 30, 100)}, {10 * Ms, NoteOn(0, 41, 20), false, 30, 5 * Ms}}},
         {"the latest of equally loud sources, on the higher key",
          {{0, NoteOn(0, 30, 100)}, {5 * Ms, NoteOn(0, 70, 100)}, {10 * Ms, NoteOn(0, 41, 20), false, 70, 5 * Ms}}},
+        {"equally loud sources at one time: the higher key",
+         {{0, NoteOn(0, 30, 100)}, {0, NoteOn(0, 70, 100)}, {10 * Ms, NoteOn(0, 41, 20), false, 70, 10 * Ms}}},
         {"a source's latest strike decides which is latest",
          {{0, NoteOn(0, 70, 100)}, {5 * Ms, NoteOn(0, 30, 100)}, {8 * Ms, NoteOn(0, 70, 100), true},
           {10 * Ms, NoteOn(0, 41, 20), false, 70, 2 * Ms}}},
@@ -357,6 +360,84 @@ TEST(TimingRulesTest, ResetForgetsNotesAndCountsAndKeepsTheWindow)
     EXPECT_EQ(rules.DoubleTriggers(40), 1u);
     ASSERT_EQ(rules.MostFrequentCrosstalk().size(), 1u);
     EXPECT_EQ(rules.MostFrequentCrosstalk()[0].count, 1u);
+}
+
+// The rules read plainly, over the strikes of the widest window: what they must find in a strike
+// at micros.
+TimingVerdict PlainVerdict(const std::vector<Step>& strikes, std::uint64_t micros, std::uint32_t message, std::uint64_t window)
+{
+    const std::uint32_t channel = message & 0x0F;
+    const int note = static_cast<int>(message >> 8 & 0x7F);
+    const std::uint32_t velocity = message >> 16 & 0x7F;
+    TimingVerdict verdict;
+    std::uint32_t sourceVelocity = 0;
+    // Newest first, back to the widest window.
+    for (auto strike = strikes.rbegin(); strike != strikes.rend() && micros - strike->micros < TimingRules::MaxWindowMs * Ms; ++strike) {
+        const std::uint32_t velocityThere = strike->message >> 16 & 0x7F;
+        const int noteThere = static_cast<int>(strike->message >> 8 & 0x7F);
+        if ((strike->message & 0x0F) != channel || micros - strike->micros >= window)
+            continue;
+        if (noteThere == note) {
+            verdict.doubleTrigger = verdict.doubleTrigger || 2 * velocityThere > velocity;
+        } else if (velocityThere >= 4 * velocity && velocityThere >= sourceVelocity) {
+            // In time order: of equally loud strikes the latest, and of those at one time the higher note.
+            const auto after = static_cast<std::uint32_t>(micros - strike->micros);
+            if (velocityThere > sourceVelocity || after < verdict.crosstalkAfterMicros
+                || (after == verdict.crosstalkAfterMicros && noteThere > verdict.crosstalkFrom)) {
+                sourceVelocity = velocityThere;
+                verdict.possibleCrosstalk = true;
+                verdict.crosstalkFrom = static_cast<std::int16_t>(noteThere);
+                verdict.crosstalkAfterMicros = after;
+            }
+        }
+    }
+    return verdict;
+}
+
+// Random playing on a few pads of three channels, with Note Offs, times that stand still, long
+// pauses and window changes, against the rules read plainly; the counts too.
+TEST(TimingRulesTest, AgreeWithThePlainReadingOnRandomPlaying)
+{
+    std::mt19937 random(20240611);
+    const auto below = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    TimingRules rules;
+    std::vector<Step> strikes;
+    std::uint32_t doubleTriggers[128] = {};
+    std::vector<std::uint32_t> pairs(128 * 128, 0);
+    std::uint64_t micros = 0;
+    for (int i = 0; i < 20000; ++i) {
+        if (below(500) == 0)
+            rules.SetWindowMs(TimingRules::MinWindowMs + below(TimingRules::MaxWindowMs - TimingRules::MinWindowMs + 1));
+        micros += below(100) == 0 ? Bits25 - below(2) * 20 * Ms : below(4) * below(5000);
+        const int channels[] = {0, 1, 9};
+        const int channel = channels[below(3)];
+        const int note = 36 + static_cast<int>(below(6));
+        const std::uint32_t message = below(5) == 0 ? NoteOff(channel, note, 64)
+                                                    : NoteOn(channel, note, static_cast<int>(below(4) == 0 ? below(128) : 1 + below(40)));
+        const TimingVerdict expected =
+            IsStrike(message) ? PlainVerdict(strikes, micros, message, rules.WindowMs() * Ms) : TimingVerdict{};
+        const TimingVerdict verdict = rules.Judge(micros, message);
+        ASSERT_EQ(verdict.doubleTrigger, expected.doubleTrigger) << "event " << i;
+        ASSERT_EQ(verdict.possibleCrosstalk, expected.possibleCrosstalk) << "event " << i;
+        ASSERT_EQ(verdict.crosstalkFrom, expected.crosstalkFrom) << "event " << i;
+        ASSERT_EQ(verdict.crosstalkAfterMicros, expected.crosstalkAfterMicros) << "event " << i;
+        if (IsStrike(message))
+            strikes.push_back({micros, message});
+        doubleTriggers[note] += verdict.doubleTrigger ? 1 : 0;
+        if (verdict.possibleCrosstalk)
+            ++pairs[static_cast<std::size_t>(verdict.crosstalkFrom) * 128 + static_cast<std::size_t>(note)];
+    }
+    std::size_t flagged = 0;
+    for (int note = 0; note < 128; ++note) {
+        EXPECT_EQ(rules.DoubleTriggers(note), doubleTriggers[note]) << "note " << note;
+        flagged += doubleTriggers[note];
+    }
+    EXPECT_GT(flagged, 0u);
+    const std::vector<CrosstalkPair> linked = rules.MostFrequentCrosstalk(128 * 128);
+    EXPECT_FALSE(linked.empty());
+    for (const CrosstalkPair& pair : linked)
+        EXPECT_EQ(pair.count, pairs[static_cast<std::size_t>(pair.from) * 128 + static_cast<std::size_t>(pair.to)])
+            << pair.from << " to " << pair.to;
 }
 
 TEST(TimingRulesTest, AlwaysAtMaximum)
