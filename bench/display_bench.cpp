@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of a display tick idle, against the reads it cannot do without, and with all 128 cells
 // newly hit (including painting the cells it changed), and of the View windows' refresh after
-// everything changed, and of the Event Log's tick at 10,000 events a second, against one full
-// repaint of the main window. Headless (offscreen
-// platform), with an input open on the fake service, whose health the tick reads as it does on
-// the system's.
+// everything changed, and of the Event Log's tick at 10,000 events a second, and of judging a full
+// event log again at a new window, against one full repaint of the main window. Headless
+// (offscreen platform), with an input open on the fake service, whose health the tick reads as it
+// does on the system's.
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QSpinBox>
 
 #include "FakeMidiInService.h"
 #include "RatioReporter.h"
@@ -14,6 +15,7 @@
 #include "capture/KeyTally.h"
 #include "capture/MidiIn.h"
 #include "capture/VelocityTally.h"
+#include "events/EventLog.h"
 #include "ui/Application.h"
 #include "ui/EventLog.h"
 #include "ui/Histogram.h"
@@ -131,6 +133,61 @@ void BM_EventLogRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_EventLogRefresh)->Unit(benchmark::kMicrosecond);
 
+// A busy drummer at 10,000 events a second, all on channel 10: strikes on the pads of a kit in
+// turn, each followed by its Note Off, at velocities over the whole range, so that a quarter of
+// the strikes are soft enough to be judged for crosstalk.
+std::uint32_t DrumMessage(std::size_t i)
+{
+    static constexpr std::uint32_t pads[] = {36, 38, 40, 42, 44, 45, 46, 47, 48, 49, 51, 57};
+    const std::size_t strike = i / 2;
+    const std::uint32_t pad = pads[strike % std::size(pads)] << 8;
+    if (i % 2 == 1)
+        return 0x89 | pad;
+    return 0x99 | pad | static_cast<std::uint32_t>(1 + strike * 37 % 127) << 16;
+}
+
+// Judging a full log of that mix again, as a change of the window does, the window going from
+// 30 to 50 ms and back.
+void BM_JudgeFullLogAgain(benchmark::State& state)
+{
+    auto log = std::make_unique<EventLog>();
+    log->Restart(0);
+    for (std::size_t i = 0; i < EventLog::Capacity; ++i)
+        log->Append(i * 100, DrumMessage(i));
+    std::uint32_t round = 0;
+    for (auto _ : state)
+        log->SetWindowMs(++round % 2 == 1 ? 50 : 30);
+}
+BENCHMARK(BM_JudgeFullLogAgain)->Unit(benchmark::kMicrosecond);
+
+// The Event Log window open and following a full log of that mix when the user changes the
+// window: every event judged again, and the flags of the rows in sight painted.
+void BM_EventLogWindowChange(benchmark::State& state)
+{
+    frmMain->mnuClearDataClick();
+    frmMain->mnuEventLogClick();
+    TfrmEventLog* window = frmMain->EventLogWindow();
+    auto* spin = window->findChild<QSpinBox*>(QStringLiteral("spnWindow"));
+    const std::uint64_t start = frmMain->EventLogSource().Log().StartMicros();
+    ApplyRequestedClear();
+    for (std::size_t filled = 0; filled < EventLog::Capacity; filled += 50000) {
+        for (std::size_t i = filled; i < filled + 50000; ++i)
+            CaptureEvent(DrumMessage(i), start + i * 100);
+        frmMain->Timer1Timer();
+    }
+    QCoreApplication::processEvents();
+    velocityTally.dataChanged = false;
+    std::uint32_t round = 0;
+    for (auto _ : state) {
+        spin->setValue(++round % 2 == 1 ? 50 : 30);
+        QCoreApplication::processEvents();  // paints the rows now in sight
+    }
+    spin->setValue(static_cast<int>(TimingRules::DefaultWindowMs));
+    window->close();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_EventLogWindowChange)->Unit(benchmark::kMicrosecond);
+
 // Renders every widget of the window once, as an expose of the whole window does.
 void BM_FullRepaintBaseline(benchmark::State& state)
 {
@@ -165,7 +222,9 @@ int main(int argc, char** argv)
                                      {{"BM_FullTick", "BM_FullRepaintBaseline"},
                                       {"BM_IdleTick", "BM_IdleTickBaseline"},
                                       {"BM_ViewWindowsRefresh", "BM_FullRepaintBaseline"},
-                                      {"BM_EventLogRefresh", "BM_FullRepaintBaseline"}});
+                                      {"BM_EventLogRefresh", "BM_FullRepaintBaseline"},
+                                      {"BM_JudgeFullLogAgain", "BM_FullRepaintBaseline"},
+                                      {"BM_EventLogWindowChange", "BM_FullRepaintBaseline"}});
     CloseMidiIn();
     platform::UseMidiInService(nullptr);
     DestroyForms();

@@ -11,7 +11,7 @@ void EventLog::Restart(std::uint64_t startMicros)
     oldest_ = 0;
     appended_ = 0;
     startMicros_ = latestMicros_ = startMicros;
-    std::fill(std::begin(noteSeen_), std::end(noteSeen_), false);
+    std::fill(std::begin(struck_), std::end(struck_), false);
     rules_.Reset();
 }
 
@@ -28,14 +28,16 @@ void EventLog::Append(std::uint64_t micros, std::uint32_t message)
     LoggedEvent event{micros, message, -1, rules_.Judge(micros, message)};
     const std::uint32_t kind = message & 0xF0;
     if (kind == 0x80 || kind == 0x90) {
-        const std::size_t key = (message >> 8) & 0x7F;
-        if (noteSeen_[key]) {
-            const std::uint64_t gap = micros - lastNoteMicros_[key];
+        const std::size_t key = (message & 0x0F) * 128 + ((message >> 8) & 0x7F);
+        if (struck_[key]) {
+            const std::uint64_t gap = micros - lastStrikeMicros_[key];
             constexpr auto longest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
             event.gapMicros = static_cast<std::int32_t>(std::min(gap, longest));
         }
-        noteSeen_[key] = true;
-        lastNoteMicros_[key] = micros;
+        if (IsStrike(message)) {
+            struck_[key] = true;
+            lastStrikeMicros_[key] = micros;
+        }
     }
 
     ++appended_;
@@ -50,6 +52,22 @@ void EventLog::Append(std::uint64_t micros, std::uint32_t message)
     oldest_ = (oldest_ + 1) % Capacity;
 }
 
+void EventLog::SetWindowMs(std::uint32_t ms)
+{
+    const std::uint32_t before = rules_.WindowMs();
+    rules_.SetWindowMs(ms);
+    if (rules_.WindowMs() == before)
+        return;
+    rules_.Reset();
+    // Oldest first: from the ring's oldest to its end, then from its start.
+    const auto judge = [this](std::size_t from, std::size_t to) {
+        for (std::size_t index = from; index < to; ++index)
+            events_[index].verdict = rules_.Judge(events_[index].micros, events_[index].message);
+    };
+    judge(oldest_, events_.size());
+    judge(0, oldest_);
+}
+
 std::size_t EventLog::Size() const { return events_.size(); }
 
 const LoggedEvent& EventLog::At(std::size_t index) const { return events_[(oldest_ + index) % Capacity]; }
@@ -59,7 +77,5 @@ std::uint64_t EventLog::Appended() const { return appended_; }
 std::uint64_t EventLog::Evicted() const { return appended_ - events_.size(); }
 
 std::uint64_t EventLog::StartMicros() const { return startMicros_; }
-
-TimingRules& EventLog::Rules() { return rules_; }
 
 const TimingRules& EventLog::Rules() const { return rules_; }

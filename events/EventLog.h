@@ -18,9 +18,11 @@ struct LoggedEvent {
                                    // is put at that time, so that time never runs back (but see
                                    // LongestLagMicros)
     std::uint32_t message;         // packed short message, as captured
-    std::int32_t gapMicros;        // to the previous note message (On or Off) on the same key,
-                                   // capped at INT32_MAX; -1 for the first and for other messages
-    TimingVerdict verdict;         // what the rules found (empty for anything but a sounding Note On)
+    std::int32_t gapMicros;        // of a note message, how long after the last strike on its key
+                                   // (note and channel) it came: a Note On after the one before,
+                                   // a Note Off after the one it ends; capped at INT32_MAX; -1
+                                   // when that key had none since the restart, and for other messages
+    TimingVerdict verdict;         // what the rules found (empty for anything but a strike)
 };
 
 class EventLog {
@@ -37,6 +39,12 @@ public:
     // Adds an event taken from the capture (micros never earlier than the one before), judged by
     // the rules; the oldest event leaves when the log is full.
     void Append(std::uint64_t micros, std::uint32_t message);
+    // Sets the rules' window (TimingRules::SetWindowMs) and, if that changes it, judges every
+    // event held again by it, oldest first: their flags and the rules' counts then all follow one
+    // window. Events that have left the log cannot be judged again, and they no longer count:
+    // from a change on, the counts are those of the events held then and of all after them, and
+    // the oldest held are judged without the strikes that left before them. Gaps stay as they are.
+    void SetWindowMs(std::uint32_t ms);
 
     // Events held now, at most Capacity.
     std::size_t Size() const;
@@ -50,7 +58,7 @@ public:
     // the first event's when that came a little before it.
     std::uint64_t StartMicros() const;
 
-    TimingRules& Rules();
+    // Their window is set through SetWindowMs.
     const TimingRules& Rules() const;
 
 private:
@@ -59,7 +67,8 @@ private:
     std::uint64_t appended_ = 0;
     std::uint64_t startMicros_ = 0;
     std::uint64_t latestMicros_ = 0;
-    std::uint64_t lastNoteMicros_[128] = {};  // per key, valid where noteSeen_
-    bool noteSeen_[128] = {};
+    // Per key, channel * 128 + note: when its last strike came, valid where struck_.
+    std::uint64_t lastStrikeMicros_[16 * 128] = {};
+    bool struck_[16 * 128] = {};
     TimingRules rules_;
 };

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::int32_t Longest = std::numeric_limits<std::int32_t>::max();
 
-TEST(EventLogTest, GapsToThePreviousNoteMessageOnTheSameKey)
+TEST(EventLogTest, GapsToTheLastStrikeOnTheSameKeyAndChannel)
 {
     struct Row {
         std::uint64_t micros;
@@ -25,9 +25,9 @@ TEST(EventLogTest, GapsToThePreviousNoteMessageOnTheSameKey)
         {2000, NoteOn(0, 61, 90), -1},
         {5000, NoteOff(0, 60, 0), 4000},
         {6000, ShortMessage(0xB0, 60, 10), -1},
-        {7000, NoteOn(3, 60, 0), 2000},
-        {8000, NoteOn(9, 60, 90), 1000},
-        {8000, NoteOn(0, 60, 90), 0},
+        {7000, NoteOn(3, 60, 0), -1},
+        {8000, NoteOn(9, 60, 90), -1},
+        {8000, NoteOn(0, 60, 90), 7000},
         {9000, ShortMessage(0xA0, 61, 10), -1},
         {9500, NoteOff(0, 61, 0), 7500},
         {8000 + std::uint64_t{Longest}, NoteOn(0, 60, 90), Longest},
@@ -100,6 +100,43 @@ TEST(EventLogTest, AFirstEventALittleBeforeTheStartMovesTheStartBack)
     }
 }
 
+// Events that have left the log cannot be judged again: after a window change only the events
+// held count, and the counts go on from there as events come and go.
+TEST(EventLogTest, AWindowChangeCountsTheEventsHeld)
+{
+    EventLog log;
+    log.Restart(0);
+    constexpr std::size_t strikes = EventLog::Capacity + 10;
+    const auto strike = [&log](std::size_t i) { log.Append(i * 10'000, NoteOn(9, 38, 100)); };
+    for (std::size_t i = 0; i < strikes; ++i)
+        strike(i);
+    EXPECT_EQ(log.Rules().DoubleTriggers(38), strikes - 1);
+
+    // The window it has already: nothing is judged again, and the events gone still count.
+    log.SetWindowMs(TimingRules::DefaultWindowMs);
+    EXPECT_EQ(log.Rules().DoubleTriggers(38), strikes - 1);
+
+    const std::size_t before = AllocationsSoFar().count;
+    log.SetWindowMs(5);
+    EXPECT_EQ(AllocationsSoFar().count, before) << "allocations";
+    EXPECT_EQ(log.Rules().DoubleTriggers(38), 0u);
+    EXPECT_FALSE(log.At(1).verdict.doubleTrigger);
+    EXPECT_FALSE(log.At(EventLog::Capacity - 1).verdict.doubleTrigger);
+
+    // The oldest held is judged without the strike that left before it.
+    log.SetWindowMs(TimingRules::DefaultWindowMs);
+    EXPECT_EQ(log.Rules().DoubleTriggers(38), EventLog::Capacity - 1);
+    EXPECT_FALSE(log.At(0).verdict.doubleTrigger);
+    EXPECT_TRUE(log.At(1).verdict.doubleTrigger);
+    EXPECT_TRUE(log.At(EventLog::Capacity - 1).verdict.doubleTrigger);
+    EXPECT_EQ(log.At(1).gapMicros, 10'000) << "gaps stay";
+    EXPECT_EQ(log.Evicted(), 10u);
+
+    strike(strikes);
+    EXPECT_EQ(log.Rules().DoubleTriggers(38), EventLog::Capacity);
+    EXPECT_TRUE(log.At(EventLog::Capacity - 1).verdict.doubleTrigger);
+}
+
 // Event i of a run: a time and a message that tell it apart.
 std::uint64_t TimeOf(std::size_t i) { return 1000 + i * 100; }
 std::uint32_t MessageOf(std::size_t i) { return ShortMessage(0xB0 | (i & 0xF), static_cast<int>(i >> 4 & 0x7F), static_cast<int>(i >> 11 & 0x7F)); }
@@ -131,7 +168,7 @@ TEST(EventLogTest, KeepsTheMostRecentEventsAndAllocatesNothingOnceFull)
 TEST(EventLogTest, RestartEmptiesTheLogAndTheRulesButKeepsTheWindow)
 {
     EventLog log;
-    log.Rules().SetWindowMs(100);
+    log.SetWindowMs(100);
     log.Restart(0);
     for (std::size_t i = 0; i < EventLog::Capacity + 10; ++i)
         log.Append(i * 1000, NoteOn(0, 60, 100));

@@ -8,10 +8,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>possible crosstalk from %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Note Off</source>
         <translation type="unfinished"></translation>
     </message>
@@ -82,6 +78,10 @@
         <translation type="unfinished">
             <numerusform></numerusform>
         </translation>
+    </message>
+    <message>
+        <source>possible crosstalk from %1, %2 ms</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

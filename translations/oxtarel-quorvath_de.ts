@@ -8,10 +8,6 @@
         <translation>Doppeltrigger</translation>
     </message>
     <message>
-        <source>possible crosstalk from %1</source>
-        <translation>mögliches Übersprechen von %1</translation>
-    </message>
-    <message>
         <source>Note Off</source>
         <translation>Note-Off</translation>
     </message>
@@ -84,6 +80,10 @@
             <numerusform>hier %n Nachricht verloren</numerusform>
             <numerusform>hier %n Nachrichten verloren</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>possible crosstalk from %1, %2 ms</source>
+        <translation>mögliches Übersprechen von %1, %2 ms</translation>
     </message>
 </context>
 <context>

@@ -57,7 +57,7 @@ TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent
 {
     ui.setupUi(this);
     setFont(SansFont(11));
-    ui.spnWindow->setValue(static_cast<int>(feed.Rules().WindowMs()));
+    ui.spnWindow->setValue(static_cast<int>(feed.Log().Rules().WindowMs()));
     ui.EventTable->setModel(&model);
     ui.EventTable->setItemDelegate(new PlainTextDelegate(ui.EventTable));
     // Fixed heights and widths: the view never measures the rows, however many come.
@@ -94,8 +94,11 @@ TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent
             FollowNewest();
         }
     });
-    connect(ui.spnWindow, &QSpinBox::valueChanged, this,
-            [this](int ms) { this->feed.Rules().SetWindowMs(static_cast<std::uint32_t>(ms)); });
+    connect(ui.spnWindow, &QSpinBox::valueChanged, this, [this](int ms) {
+        this->feed.SetWindowMs(static_cast<std::uint32_t>(ms));
+        model.EventsJudgedAgain();
+        emit EventsJudgedAgain();
+    });
     connect(ui.btnSaveMidiFile, &QPushButton::clicked, this, &TfrmEventLog::btnSaveMidiFileClick);
 }
 

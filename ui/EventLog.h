@@ -8,7 +8,7 @@
 #include "ui_EventLog.h"
 
 // The event log window: every captured note (and, when asked, the other channel messages) with
-// its time, its gap to the one before on its key and what the timing rules found, newest at the
+// its time, its gap to the last strike on its key and what the timing rules found, newest at the
 // bottom; it follows the newest until the user scrolls up or pauses. Pause freezes the rows shown,
 // never the log. It follows the log at each display tick while open; closing it only hides it.
 // Interface thread only.
@@ -27,6 +27,10 @@ public:
 
     // Writes the log as a Standard MIDI File where the user says.
     void btnSaveMidiFileClick();
+
+signals:
+    // The user changed the window, and the log's events were judged again by it.
+    void EventsJudgedAgain();
 
 protected:
     void showEvent(QShowEvent* event) override;

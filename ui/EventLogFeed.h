@@ -19,8 +19,8 @@ public:
 
     // The log as fed so far.
     const EventLog& Log() const { return log; }
-    // Its timing rules, whose window the user sets.
-    TimingRules& Rules() { return log.Rules(); }
+    // Sets the timing rules' window, which the user chooses; the log judges its events again.
+    void SetWindowMs(std::uint32_t ms) { log.SetWindowMs(ms); }
     // Restarts so far: a view that took in rows of the log before a restart starts again.
     std::uint32_t Restarts() const { return restarts; }
     // Captured events that a full ring dropped since the last restart, never to reach the log.

@@ -44,13 +44,16 @@ QString LossText(std::uint32_t mark)
                                                    : EventLogModel::tr("%n message(s) lost here", nullptr, count);
 }
 
+QString MillisecondsText(std::uint32_t micros) { return QString::number(micros / 1000.0, 'f', 1); }
+
 QString FlagText(const TimingVerdict& verdict)
 {
     QStringList flags;
     if (verdict.doubleTrigger)
         flags << EventLogModel::tr("double trigger");
     if (verdict.possibleCrosstalk)
-        flags << EventLogModel::tr("possible crosstalk from %1").arg(KeyText(verdict.crosstalkFrom));
+        flags << EventLogModel::tr("possible crosstalk from %1, %2 ms")
+                     .arg(KeyText(verdict.crosstalkFrom), MillisecondsText(verdict.crosstalkAfterMicros));
     return flags.join(QStringLiteral(", "));
 }
 
@@ -168,6 +171,12 @@ void EventLogModel::SetShowOthers(bool show)
     Refilter();
 }
 
+void EventLogModel::EventsJudgedAgain()
+{
+    if (!rows.empty())
+        emit dataChanged(index(0, Flag), index(static_cast<int>(rows.size()) - 1, Flag));
+}
+
 // The view may ask between a change of the log and the next update: what has left the log, or
 // belongs to the one before a restart, reads as empty.
 const LoggedEvent* EventLogModel::EventAt(int row) const
@@ -205,7 +214,7 @@ QVariant EventLogModel::data(const QModelIndex& index, int role) const
         return QString::number(static_cast<double>(since) / 1e6, 'f', 4);
     }
     case Gap:
-        return event->gapMicros < 0 ? QString() : QString::number(event->gapMicros / 1000.0, 'f', 1);
+        return event->gapMicros < 0 ? QString() : MillisecondsText(static_cast<std::uint32_t>(event->gapMicros));
     case Channel:
         return QString::number((message & 0x0F) + 1);
     case Kind:

@@ -28,6 +28,8 @@ public:
     void SetKeyFilter(int key);
     // Whether messages other than Note On and Note Off are shown (not at first).
     void SetShowOthers(bool show);
+    // The log's events were judged again: every row's flag may read otherwise.
+    void EventsJudgedAgain();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -326,7 +326,11 @@ void TfrmMain::Follow(TfrmKeys* window)
     connect(window, &TfrmKeys::KeyRowClicked, this, &TfrmMain::ShowKeyInEventLog);
 }
 
-void TfrmMain::Follow(TfrmEventLog* window) { connect(this, &TfrmMain::EventsLogged, window, &TfrmEventLog::Refresh); }
+void TfrmMain::Follow(TfrmEventLog* window)
+{
+    connect(this, &TfrmMain::EventsLogged, window, &TfrmEventLog::Refresh);
+    connect(window, &TfrmEventLog::EventsJudgedAgain, this, &TfrmMain::EventsLogged);
+}
 
 // Shown modeless and brought to the front.
 template <typename Window, typename... Arguments>

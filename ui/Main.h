@@ -61,7 +61,8 @@ public:
 signals:
     // The display has taken in changed tallies (at a tick that found new notes, or Clear Data).
     void TalliesShown();
-    // The event log has taken in new captured events or seen more dropped, or it restarted.
+    // The event log has taken in new captured events or seen more dropped, or it restarted, or
+    // its events were judged again.
     void EventsLogged();
 
 protected:

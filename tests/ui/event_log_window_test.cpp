@@ -105,51 +105,60 @@ private slots:
         QCOMPARE(Row(window, 1).section(QLatin1Char('|'), 2), QStringLiteral("3|Note Off|E4 (64)|10|"));
     }
 
-    // Times since the start to 0.1 ms, gaps to the note before on the same key, the channel as
-    // musicians count, and a Note On of velocity 0 as the Note Off it is.
+    // Times since the start to 0.1 ms, gaps from the last strike on the same key and channel, the
+    // channel as musicians count, and a Note On of velocity 0 as the Note Off it is.
     void eventsShowTheirTimeGapChannelKindNoteAndVelocity()
     {
         TfrmEventLog* window = EventLog();
         Capture(NoteOn(0, 60, 100), 1.5);
         Capture(NoteOn(9, 61, 0), 2.3);
         Capture(NoteOff(15, 60, 64), 12345.6);
+        Capture(NoteOff(0, 60, 64), 12345.7);
         Tick();
-        QCOMPARE(Rows(window).rowCount(), 3);
+        QCOMPARE(Rows(window).rowCount(), 4);
         QCOMPARE(Row(window, 0), QStringLiteral("0.0015||1|Note On|C4 (60)|100|"));
         QCOMPARE(Row(window, 1), QStringLiteral("0.0023||10|Note Off|C#4 (61)|0|"));
-        QCOMPARE(Row(window, 2), QStringLiteral("12.3456|12344.1|16|Note Off|C4 (60)|64|"));
+        QCOMPARE(Row(window, 2), QStringLiteral("12.3456||16|Note Off|C4 (60)|64|"));
+        QCOMPARE(Row(window, 3), QStringLiteral("12.3457|12344.2|1|Note Off|C4 (60)|64|"));
     }
 
+    // A key is a note on one channel: the same note on another channel is no double trigger and
+    // has no gap of its own yet.
     void doubleTriggersAreFlaggedWithinTheWindow_data()
     {
         QTest::addColumn<int>("windowMs");
-        QTest::addColumn<double>("gapMs");
+        QTest::addColumn<double>("apartMs");
+        QTest::addColumn<int>("secondChannel");
+        QTest::addColumn<QString>("gap");
         QTest::addColumn<bool>("flagged");
-        QTest::newRow("10 ms apart") << 30 << 10.0 << true;
-        QTest::newRow("40 ms apart") << 30 << 40.0 << false;
-        QTest::newRow("10 ms apart, window 5 ms") << 5 << 10.0 << false;
-        QTest::newRow("40 ms apart, window 50 ms") << 50 << 40.0 << true;
+        QTest::newRow("10 ms apart") << 30 << 10.0 << 0 << QStringLiteral("10.0") << true;
+        QTest::newRow("40 ms apart") << 30 << 40.0 << 0 << QStringLiteral("40.0") << false;
+        QTest::newRow("10 ms apart, window 5 ms") << 5 << 10.0 << 0 << QStringLiteral("10.0") << false;
+        QTest::newRow("40 ms apart, window 50 ms") << 50 << 40.0 << 0 << QStringLiteral("40.0") << true;
+        QTest::newRow("10 ms apart, another channel") << 30 << 10.0 << 1 << QString() << false;
     }
     void doubleTriggersAreFlaggedWithinTheWindow()
     {
         QFETCH(int, windowMs);
-        QFETCH(double, gapMs);
+        QFETCH(double, apartMs);
+        QFETCH(int, secondChannel);
+        QFETCH(QString, gap);
         QFETCH(bool, flagged);
         TfrmKeys* keys = Keys();
         TfrmEventLog* window = EventLog();
         Find<QSpinBox>(window, "spnWindow")->setValue(windowMs);
         Capture(NoteOn(0, 60, 90), 100);
-        Capture(NoteOn(1, 60, 80), 100 + gapMs);  // another channel, the same key
+        Capture(NoteOn(secondChannel, 60, 80), 100 + apartMs);
         Tick();
         QCOMPARE(Rows(window).rowCount(), 2);
         QCOMPARE(Cell(window, 0, EventLogModel::Flag), QString());
         QCOMPARE(Cell(window, 1, EventLogModel::Flag), flagged ? QStringLiteral("double trigger") : QString());
-        QCOMPARE(Cell(window, 1, EventLogModel::Gap), QString::number(gapMs, 'f', 1));
+        QCOMPARE(Cell(window, 1, EventLogModel::Gap), gap);
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), flagged ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
-    // A soft note just after a loud one elsewhere names the loud one; with a double trigger too,
-    // both are flagged. Key Velocities lists the pair with its count.
+    // A soft note just after a loud one elsewhere names the loud one and how soon after it came;
+    // with a double trigger too, both are flagged. Key Velocities lists the pair with its count.
     void crosstalkNamesItsSource()
     {
         TfrmKeys* keys = Keys();
@@ -160,12 +169,48 @@ private slots:
         Capture(NoteOn(0, 62, 25), 25);
         Capture(NoteOn(0, 64, 26), 30);  // over a quarter of 100
         Tick();
-        QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60)"));
-        QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("double trigger, possible crosstalk from C4 (60)"));
+        QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 5.0 ms"));
+        QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("double trigger, possible crosstalk from C4 (60), 15.0 ms"));
         QCOMPARE(Cell(window, 3, EventLogModel::Flag), QString());
         QCOMPARE(keys->CrosstalkList().count(), 1);
         QCOMPARE(keys->CrosstalkList().item(0)->text(), QStringLiteral("C4 (60) \u2192 D4 (62): 2"));
         QCOMPARE(KeyCell(keys, 62, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
+    }
+
+    // A new window judges the rows logged again, tells the view their flags changed, and Key
+    // Velocities counts by it.
+    void changingTheWindowJudgesTheLogAgain()
+    {
+        TfrmKeys* keys = Keys();
+        TfrmEventLog* window = EventLog();
+        Capture(NoteOn(0, 60, 90), 100);
+        Capture(NoteOn(0, 60, 90), 140);
+        Capture(NoteOn(0, 62, 20), 150);
+        Tick();
+        QCOMPARE(Cell(window, 1, EventLogModel::Flag), QString());
+        QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 10.0 ms"));
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
+        QCOMPARE(keys->CrosstalkList().count(), 1);
+
+        QSignalSpy changed(&Rows(window), &QAbstractItemModel::dataChanged);
+        auto* spin = Find<QSpinBox>(window, "spnWindow");
+        spin->setValue(50);
+        QCOMPARE(changed.count(), 1);
+        const QModelIndex first = changed.at(0).at(0).toModelIndex();
+        const QModelIndex last = changed.at(0).at(1).toModelIndex();
+        QCOMPARE(first.row(), 0);
+        QCOMPARE(last.row(), 2);
+        QVERIFY(first.column() <= EventLogModel::Flag && last.column() >= EventLogModel::Flag);
+        QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("double trigger"));
+        QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 10.0 ms"));
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
+
+        spin->setValue(5);
+        QCOMPARE(changed.count(), 2);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(Cell(window, row, EventLogModel::Flag), QString());
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
+        QCOMPARE(keys->CrosstalkList().count(), 0);
     }
 
     // Pause holds the rows shown while the log fills; unpausing catches up.
