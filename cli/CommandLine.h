@@ -40,4 +40,4 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 inline constexpr int ExitDone = 0;
 inline constexpr int ExitNoDevice = 1;
 inline constexpr int ExitBadArguments = 2;
-// 3 and 4 are the headless test's (cli/HeadlessTest.h).
+// 3 and 4 are the headless run's (cli/HeadlessRun.h).

@@ -96,7 +96,7 @@ TEST_F(CommandLineJackTest, ListingNothingFailsWithTheDialogsWords)
     EXPECT_EQ(WEXITSTATUS(*status), 1);
 }
 
-TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportOfWhatWasPlayed)
+TEST_F(CommandLineJackTest, HeadlessRunWritesTheReportOfWhatWasPlayed)
 {
     TestInstrument other("other", {"--pattern", "random", "--count", "50"});
     TestInstrument keys("keys", {"--pattern", "mixed", "--count", "400", "--seed", "5", "--peers", "1", "--wait", "20"});
@@ -118,7 +118,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportOfWhatWasPlayed)
 }
 
 // Notes on known keys: the CSV export holds them per velocity and per key, next to the report.
-TEST_F(CommandLineJackTest, HeadlessTestWritesTheCountsPerKeyAsCsv)
+TEST_F(CommandLineJackTest, HeadlessRunWritesTheCountsPerKeyAsCsv)
 {
     JackSource source("Pads", "out");
     ASSERT_TRUE(source.Ready());
@@ -142,7 +142,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheCountsPerKeyAsCsv)
         EXPECT_NE(counts.find(row), std::string::npos) << row;
 }
 
-TEST_F(CommandLineJackTest, HeadlessTestForAFixedTimeWritesToStandardOutput)
+TEST_F(CommandLineJackTest, HeadlessRunForAFixedTimeWritesToStandardOutput)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -153,7 +153,7 @@ TEST_F(CommandLineJackTest, HeadlessTestForAFixedTimeWritesToStandardOutput)
     EXPECT_EQ(output, ExpectedReport(Sent{}, "keys:out"));
 }
 
-TEST_F(CommandLineJackTest, HeadlessTestOfNoSuchInputFailsAndWritesNothing)
+TEST_F(CommandLineJackTest, HeadlessRunOfNoSuchInputFailsAndWritesNothing)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -213,7 +213,7 @@ TEST_F(CommandLineJackTest, StandardOutputThatCannotBeWrittenIsTold)
 // Where the report may go: a device or a FIFO is written in place, a link is written through, a
 // name is never made longer, no name another program could plant is used, and the same file is
 // never given twice.
-TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportWhereverItIsSent)
+TEST_F(CommandLineJackTest, HeadlessRunWritesTheReportWhereverItIsSent)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -292,7 +292,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportWhereverItIsSent)
     }
 }
 
-TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportIntoAFifo)
+TEST_F(CommandLineJackTest, HeadlessRunWritesTheReportIntoAFifo)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -309,7 +309,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportIntoAFifo)
 
 // A FIFO that no program reads: the run waits for a reader, as a shell's redirection would, and
 // a stop signal ends that wait at once with exit code 3 and why.
-TEST_F(CommandLineJackTest, HeadlessTestWaitingForAFifosReaderEndsOnASignal)
+TEST_F(CommandLineJackTest, HeadlessRunWaitingForAFifosReaderEndsOnASignal)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -367,7 +367,7 @@ TEST_F(CommandLineJackTest, ReportLabelIsTheShownName)
 
 // A source that goes away during the test: the report of what came is written, then the loss is
 // told and the exit code is 4.
-TEST_F(CommandLineJackTest, HeadlessTestTellsOfAnInputThatWentAway)
+TEST_F(CommandLineJackTest, HeadlessRunTellsOfAnInputThatWentAway)
 {
     auto source = std::make_unique<JackSource>("Pads", "out");
     ASSERT_TRUE(source->Ready());
@@ -411,7 +411,7 @@ Played ChannelMessages(int count)
 
 // Every channel message of the run reaches the MIDI file, in order, while the run goes on; the
 // file is whole once the run has ended.
-TEST_F(CommandLineJackTest, HeadlessTestWritesEveryMessageIntoAMidiFile)
+TEST_F(CommandLineJackTest, HeadlessRunWritesEveryMessageIntoAMidiFile)
 {
     JackSource source("Pads", "out");
     ASSERT_TRUE(source.Ready());
@@ -447,7 +447,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesEveryMessageIntoAMidiFile)
 
 // Notes at known frames, within a period and periods apart, are in the MIDI file as far apart in
 // ticks as in frames at the server's rate: within a tick, as each time is rounded to its nearest.
-TEST_F(CommandLineJackTest, HeadlessTestWritesNotesIntoTheMidiFileAtTheirFrames)
+TEST_F(CommandLineJackTest, HeadlessRunWritesNotesIntoTheMidiFileAtTheirFrames)
 {
     JackSource source("Timed", "out");
     ASSERT_TRUE(source.Ready());
@@ -489,7 +489,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesNotesIntoTheMidiFileAtTheirFrames)
 
 // A file that cannot be made, whichever it is, ends the run at once, before the input is looked
 // for, let alone opened, and none of the files is written.
-TEST_F(CommandLineJackTest, HeadlessTestWithAFileThatCannotBeMadeEndsAtOnce)
+TEST_F(CommandLineJackTest, HeadlessRunWithAFileThatCannotBeMadeEndsAtOnce)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -528,7 +528,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWithAFileThatCannotBeMadeEndsAtOnce)
 
 // A MIDI file that stops taking bytes part of the way (at a file size limit the shell sets): the
 // report is still written, then exit code 3 and why.
-TEST_F(CommandLineJackTest, HeadlessTestWhoseMidiFileFailsPartWayStillWritesTheReport)
+TEST_F(CommandLineJackTest, HeadlessRunWhoseMidiFileFailsPartWayStillWritesTheReport)
 {
     JackSource source("Pads", "out");
     ASSERT_TRUE(source.Ready());

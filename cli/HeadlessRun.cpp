@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/HeadlessTest.h"
+#include "cli/HeadlessRun.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -35,7 +35,7 @@ sigset_t StopSignals()
     return signals;
 }
 
-// What the input suffered while the test ran.
+// What the input suffered during the run.
 struct InputTrouble {
     std::uint64_t lost = 0;    // messages the service dropped
     std::uint64_t missed = 0;  // periods the input did not read
@@ -54,7 +54,7 @@ void CountLosses(InputTrouble& trouble)
     trouble.missed = lossTally.periodsMissed.load();
 }
 
-// How often the input's health is looked at while the test waits: a source that goes and comes
+// How often the input's health is looked at while the run waits: a source that goes and comes
 // back within less time may be missed.
 constexpr long WatchNanoseconds = 20'000'000;
 
@@ -175,11 +175,11 @@ void BlockStopSignals()
 
 void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
 
-int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
+int RunHeadless(const HeadlessRun& run, int output, std::ostream& errors)
 {
     // Checked first: a report that has nowhere to go is not worth the wait, and once the MIDI
     // service has opened files, a closed descriptor may be one of them.
-    if (test.outputPath.empty() && !IsOpen(output)) {
+    if (run.outputPath.empty() && !IsOpen(output)) {
         errors << "oxtarel-quorvath: cannot write the report: standard output is closed\n";
         return ExitCannotWrite;
     }
@@ -190,30 +190,30 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
     // Every file the run will write is checked before any is made and before the input is looked
     // for: one that cannot be made ends the run now, not after it, and leaves the others unmade.
     const std::pair<const std::string*, FileWriting> files[] = {
-        {&test.outputPath, FileWriting::Whole}, {&test.csvPath, FileWriting::Whole}, {&test.midiPath, FileWriting::InPlace}};
+        {&run.outputPath, FileWriting::Whole}, {&run.csvPath, FileWriting::Whole}, {&run.midiPath, FileWriting::InPlace}};
     for (const auto& [path, writing] : files)
         if (std::string problem; !path->empty() && !CanWriteFile(*path, writing, problem)) {
             cannotWrite(*path, problem);
             return ExitCannotWrite;
         }
-    selectedMidiIn = FindMidiInDevice(test.device);
+    selectedMidiIn = FindMidiInDevice(run.device);
     if (selectedMidiIn < 0) {
-        errors << "oxtarel-quorvath: no MIDI input named '" << Printable(test.device) << "'\n";
+        errors << "oxtarel-quorvath: no MIDI input named '" << Printable(run.device) << "'\n";
         return 1;
     }
     const std::string label = "MIDI In: " + MidiInDeviceShownName(static_cast<std::uint32_t>(selectedMidiIn));
     ClearVelocityData();
-    MidiRecording recording(test.midiPath);
+    MidiRecording recording(run.midiPath);
     if (std::string problem; !recording.Open(problem)) {
         cannotWrite(recording.Path(), problem);
         return ExitCannotWrite;
     }
     if (OpenMidiIn() != 0) {
-        errors << "oxtarel-quorvath: unable to open MIDI In '" << Printable(test.device) << "'\n";
+        errors << "oxtarel-quorvath: unable to open MIDI In '" << Printable(run.device) << "'\n";
         return 1;
     }
     InputTrouble trouble;
-    WaitForEnd(test.seconds, trouble, [&recording] { recording.Take(); });
+    WaitForEnd(run.seconds, trouble, [&recording] { recording.Take(); });
     Watch(trouble);
     CloseMidiIn();
     CountLosses(trouble);
@@ -225,12 +225,12 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
         std::string problem;
         return WriteFileWhole(path, bytes, problem, UntilAStopSignal) || cannotWrite(path, problem);
     };
-    bool written = test.csvPath.empty() || write(test.csvPath, BuildCsvExport(velocityTally, keyTally));
+    bool written = run.csvPath.empty() || write(run.csvPath, BuildCsvExport(velocityTally, keyTally));
     if (written) {
         const std::string report = BuildResultsReport(velocityTally, label);
         std::string problem;
-        if (!test.outputPath.empty()) {
-            written = write(test.outputPath, report);
+        if (!run.outputPath.empty()) {
+            written = write(run.outputPath, report);
         } else if (!WriteToOpenFile(output, report, problem)) {
             errors << "oxtarel-quorvath: cannot write the report to standard output: " << problem << '\n';
             written = false;
