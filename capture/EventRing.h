@@ -3,25 +3,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
+#include "capture/SteadyClock.h"
 #include "capture/VelocityTally.h"
 
 // Captured events: every channel message the capture callback handles, with the time the MIDI
 // service stamped it, and a mark wherever the service told of input lost, on their way from the
 // input thread to the interface thread.
 //
-// Times are microseconds of the system's monotonic clock (std::chrono::steady_clock), the one
-// timeline of every back end.
-
-// Now, on the captured events' timeline. Any thread.
-inline std::uint64_t CaptureClockMicros()
-{
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
+// Times are microseconds of the steady clock (SteadyMicros), the one timeline of every back end.
 
 // One message as captured, or a mark where input was lost.
 struct CapturedEvent {

@@ -128,7 +128,7 @@ public:
     bool Open(std::string& problem)
     {
         dropped_ = capturedEvents.Dropped();
-        return path_.empty() || stream_.Open(path_, CaptureClockMicros(), problem);
+        return path_.empty() || stream_.Open(path_, static_cast<std::uint64_t>(SteadyMicros()), problem);
     }
     // Writes the events captured since the last call.
     void Take()

@@ -5,7 +5,7 @@
 
 void EventLogFeed::Restart()
 {
-    log.Restart(CaptureClockMicros());
+    log.Restart(static_cast<std::uint64_t>(SteadyMicros()));
     ++restarts;
     droppedBefore = droppedSeen = capturedEvents.Dropped();
 }
