@@ -127,7 +127,7 @@ public:
     // Creates the file, timed from now; false, with a reason, when it cannot be.
     bool Open(std::string& problem)
     {
-        dropped_ = capturedEvents.Dropped();
+        captured_.Restart();
         return path_.empty() || stream_.Open(path_, static_cast<std::uint64_t>(SteadyMicros()), problem);
     }
     // Writes the events captured since the last call.
@@ -135,7 +135,7 @@ public:
     {
         if (path_.empty())
             return;
-        DrainCapturedEvents([this](const CapturedEvent& event) {
+        captured_.Take([this](const CapturedEvent& event) {
             if (problem_.empty())
                 stream_.Add(event.micros, event.message, problem_);
         });
@@ -150,7 +150,7 @@ public:
             problem = problem_;
             return false;
         }
-        if (const std::uint64_t lost = capturedEvents.Dropped() - dropped_; lost != 0) {
+        if (const std::uint64_t lost = captured_.Dropped(); lost != 0) {
             problem = std::to_string(lost) + " events came faster than they could be written and are not in it";
             return false;
         }
@@ -161,8 +161,8 @@ public:
 private:
     std::string path_;
     MidiFileStream stream_;
-    std::string problem_;        // the first failure to write
-    std::uint64_t dropped_ = 0;  // the capture's drops before the run
+    CapturedEventReader captured_;
+    std::string problem_;  // the first failure to write
 };
 
 }  // namespace

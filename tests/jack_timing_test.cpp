@@ -91,7 +91,7 @@ TEST_P(JackTimingTest, NotesAreTheirFramesApartOnALoadedMachineAndAcrossLatePeri
     const std::int64_t received = SteadyMicros();
 
     std::vector<Captured> captured;
-    DrainCapturedEvents([&](const CapturedEvent& event) {
+    CapturedEventReader().Take([&](const CapturedEvent& event) {
         captured.push_back({events[std::min(captured.size(), events.size() - 1)].frame, event.message,
                             static_cast<std::int64_t>(event.micros)});
     });
