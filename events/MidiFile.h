@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "events/EventLog.h"
+#include "files/WriteFile.h"
 
 // Standard MIDI Files of captured events: format 0, one track, 960 ticks per quarter note at a
 // tempo of 500,000 µs per quarter (1 ms = 1.92 ticks), every message with its status byte (no
@@ -25,14 +26,11 @@ std::uint64_t MidiFileTick(std::uint64_t micros);
 std::string BuildMidiFile(const EventLog& log);
 
 // A file written while the events come (the command line's --midi): the headers first, each
-// event as it is added, and the track's length filled in by Finish. Main thread.
+// event as it is added, and the track's length filled in by Finish. The bytes are built here and
+// written by a GrowingFile. Main thread. A stream that goes before Finish leaves its file
+// unfinished.
 class MidiFileStream {
 public:
-    MidiFileStream() = default;
-    MidiFileStream(const MidiFileStream&) = delete;
-    MidiFileStream& operator=(const MidiFileStream&) = delete;
-    ~MidiFileStream();  // closes the file if still open, unfinished
-
     // Creates or truncates path and writes the headers; times count from startMicros. False, with
     // a reason in problem ("No such file or directory"), when the file cannot be written.
     bool Open(const std::string& path, std::uint64_t startMicros, std::string& problem);
@@ -48,13 +46,13 @@ private:
     bool Write(std::string_view bytes);
     // Adds bytes to the track: written, or kept for Finish where the file cannot be sought back.
     bool Put(const std::string& bytes);
-    // Notes the first failure and closes the file.
-    bool Fail(int error);
-    void Close();
+    // Closes the file after the first failure, which problem_ holds.
+    bool Fail();
+    // The first failure, or EBADF's words once the file is closed.
+    const std::string& Problem();
 
-    int fd_ = -1;
-    bool seekable_ = false;  // a regular file, whose track length Finish writes in place
-    std::string kept_;       // where not seekable: the track so far, written by Finish
+    GrowingFile file_;
+    std::string kept_;  // where the file cannot be sought back: the track so far, written by Finish
     std::uint64_t startMicros_ = 0;
     std::uint64_t lastTick_ = 0;
     std::uint64_t trackBytes_ = 0;

@@ -253,3 +253,63 @@ bool WriteToOpenFile(int fd, std::string_view bytes, std::string& problem)
         problem = std::strerror(errno);
     return written;
 }
+
+GrowingFile::~GrowingFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool GrowingFile::Open(const std::string& path, std::string& problem)
+{
+    std::string unused;
+    if (fd_ >= 0)
+        Close(unused);
+    // Without waiting: a FIFO that no program reads yet fails at once.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0 || ::fcntl(fd_, F_SETFL, 0) != 0) {
+        const int error = errno;
+        struct stat named {};
+        const bool fifo = ::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+        problem = error == ENXIO && fifo ? "no program reads from it" : std::strerror(error);
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    seekable_ = S_ISREG(status.st_mode);
+    return true;
+}
+
+bool GrowingFile::Append(std::string_view bytes, std::string& problem)
+{
+    if (WriteAll(fd_, bytes))
+        return true;
+    problem = std::strerror(errno);
+    return false;
+}
+
+bool GrowingFile::WriteAt(std::uint64_t offset, std::string_view bytes, std::string& problem)
+{
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + written, bytes.size() - written, static_cast<off_t>(offset + written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            problem = std::strerror(n < 0 ? errno : EIO);
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool GrowingFile::Close(std::string& problem)
+{
+    const bool closed = ::close(fd_) == 0;
+    if (!closed)
+        problem = std::strerror(errno);
+    fd_ = -1;
+    return closed;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,3 +43,32 @@ bool NameOneFile(const std::string& first, const std::string& second);
 // Writes all bytes to a file already open (standard output, say) as they are. Returns whether
 // they were all written; when not, problem says why in the system's words. Any thread.
 bool WriteToOpenFile(int fd, std::string_view bytes, std::string& problem);
+
+// A file written in place while a run goes on (the command line's --midi): made or emptied when
+// opened, added to at its end and, when it is a regular file, written over where it was written
+// before. What it wrote stays however the run ends. One thread at a time.
+class GrowingFile {
+public:
+    GrowingFile() = default;
+    GrowingFile(const GrowingFile&) = delete;
+    GrowingFile& operator=(const GrowingFile&) = delete;
+    ~GrowingFile();  // closes the file if still open
+
+    // Makes or empties the file that path names. A FIFO that no program reads fails at once rather
+    // than hang the run. Returns whether it is open; when not, problem says why, in the system's
+    // words or as "no program reads from it".
+    bool Open(const std::string& path, std::string& problem);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Whether it is a regular file, which WriteAt may write over; devices and FIFOs are not.
+    bool Seekable() const { return seekable_; }
+    // Writes bytes at its end. Returns whether they were all written; when not, problem says why.
+    bool Append(std::string_view bytes, std::string& problem);
+    // Writes bytes over what is at offset; a regular file only. Returns whether they were written.
+    bool WriteAt(std::uint64_t offset, std::string_view bytes, std::string& problem);
+    // Closes the file. Returns whether the close went well; when not, problem says why.
+    bool Close(std::string& problem);
+
+private:
+    int fd_ = -1;
+    bool seekable_ = false;
+};
