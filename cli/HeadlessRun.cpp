@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -101,15 +100,19 @@ void WaitForEnd(double seconds, InputTrouble& trouble, Poll&& poll)
     }
 }
 
-// A FIFO that no program reads yet is waited for, as a shell's redirection waits, until a stop
-// signal says the user has given up on it: the stop signals are blocked, so nothing else ends
-// that wait.
+// A FIFO that no program reads yet, or whose reader takes nothing, is waited on, as a shell's
+// redirection waits, until a stop signal says the user has given up on it: the stop signals are
+// blocked, so nothing else ends that wait.
 bool UntilAStopSignal()
 {
     const sigset_t signals = StopSignals();
-    const timespec poll{0, std::chrono::nanoseconds(ReaderPoll).count()};
-    return sigtimedwait(&signals, nullptr, &poll) < 0;
+    const timespec now{};
+    return sigtimedwait(&signals, nullptr, &now) < 0;
 }
+
+// The list's writes to standard output may wait for ever: no stop signal is blocked while it is
+// written, so one ends the program as it comes.
+bool AsLongAsItTakes() { return true; }
 
 // A name as it may be printed on one line, as --list would show it.
 std::string Printable(const std::string& name)
@@ -146,7 +149,7 @@ public:
         if (path_.empty())
             return true;
         Take();
-        if (!problem_.empty() || !stream_.Finish(problem_)) {
+        if (!problem_.empty() || !stream_.Finish(problem_, UntilAStopSignal)) {
             problem = problem_;
             return false;
         }
@@ -231,7 +234,7 @@ int RunHeadless(const HeadlessRun& run, int output, std::ostream& errors)
         std::string problem;
         if (!run.outputPath.empty()) {
             written = write(run.outputPath, report);
-        } else if (!WriteToOpenFile(output, report, problem)) {
+        } else if (!WriteToOpenFile(output, report, problem, UntilAStopSignal)) {
             errors << "oxtarel-quorvath: cannot write the report to standard output: " << problem << '\n';
             written = false;
         }
@@ -272,7 +275,7 @@ int ListInputs(int output, std::ostream& errors)
     for (const std::string& name : names)
         list += name + '\n';
     std::string problem;
-    if (WriteToOpenFile(output, list, problem))
+    if (WriteToOpenFile(output, list, problem, AsLongAsItTakes))
         return 0;
     errors << "oxtarel-quorvath: cannot write the list to standard output: " << problem << '\n';
     return ExitCannotWrite;

@@ -91,6 +91,9 @@ void PutMessage(std::string& out, std::uint64_t tick, std::uint64_t& previousTic
         out += static_cast<char>(second);
 }
 
+// Where the bytes go before Finish: a regular file, which never makes a writer wait.
+bool NeverWait() { return false; }
+
 std::uint64_t TickSince(std::uint64_t micros, std::uint64_t startMicros)
 {
     return MidiFileTick(micros > startMicros ? micros - startMicros : 0);
@@ -135,13 +138,16 @@ const std::string& MidiFileStream::Problem()
     return problem_;
 }
 
-bool MidiFileStream::Write(std::string_view bytes) { return file_.Append(bytes, problem_) || Fail(); }
+bool MidiFileStream::Write(std::string_view bytes, const ReaderWait& keepWaiting)
+{
+    return file_.Append(bytes, problem_, keepWaiting) || Fail();
+}
 
 bool MidiFileStream::Put(const std::string& bytes)
 {
     trackBytes_ += bytes.size();
     if (file_.Seekable())
-        return Write(bytes);
+        return Write(bytes, NeverWait);
     kept_ += bytes;
     return true;
 }
@@ -154,7 +160,7 @@ bool MidiFileStream::Open(const std::string& path, std::uint64_t startMicros, st
     lastTick_ = 0;
     trackBytes_ = 0;
     // The track's length stays 0 until Finish, which knows it.
-    if (!file_.Open(path, problem_) || !((!file_.Seekable() || Write(FileHeader(0))) && Put(TrackStart()))) {
+    if (!file_.Open(path, problem_) || !((!file_.Seekable() || Write(FileHeader(0), NeverWait)) && Put(TrackStart()))) {
         problem = problem_;
         return false;
     }
@@ -175,7 +181,7 @@ bool MidiFileStream::Add(std::uint64_t micros, std::uint32_t message, std::strin
     return false;
 }
 
-bool MidiFileStream::Finish(std::string& problem)
+bool MidiFileStream::Finish(std::string& problem, const ReaderWait& keepWaiting)
 {
     if (!file_.IsOpen()) {
         problem = Problem();
@@ -187,7 +193,7 @@ bool MidiFileStream::Finish(std::string& problem)
         PutBigEndian(length, trackBytes_, 4);
         done = file_.WriteAt(TrackLengthOffset, length, problem_) || Fail();
     } else if (done) {
-        done = Write(FileHeader(static_cast<std::uint32_t>(trackBytes_))) && Write(kept_);
+        done = Write(FileHeader(static_cast<std::uint32_t>(trackBytes_)) + kept_, keepWaiting);
         kept_.clear();
     }
     // A close that fails (on NFS, say) may have lost what was written.

@@ -37,13 +37,14 @@ public:
     // Writes one captured event (micros never earlier than the one before). False, with a reason,
     // once the file cannot be written; later calls then do nothing.
     bool Add(std::uint64_t micros, std::uint32_t message, std::string& problem);
-    // Writes End of Track, fills in the track's length and closes the file. False, with a reason,
-    // when any of it failed.
-    bool Finish(std::string& problem);
+    // Writes End of Track, fills in the track's length and closes the file; a FIFO whose reader
+    // takes nothing is waited on while keepWaiting says so. False, with a reason, when any of it
+    // failed.
+    bool Finish(std::string& problem, const ReaderWait& keepWaiting);
 
 private:
-    // Writes bytes at the end of the file.
-    bool Write(std::string_view bytes);
+    // Writes bytes at the end of the file, waiting on a FIFO as keepWaiting says.
+    bool Write(std::string_view bytes, const ReaderWait& keepWaiting);
     // Adds bytes to the track: written, or kept for Finish where the file cannot be sought back.
     bool Put(const std::string& bytes);
     // Closes the file after the first failure, which problem_ holds.

@@ -328,6 +328,59 @@ TEST_F(CommandLineJackTest, HeadlessRunWaitingForAFifosReaderEndsOnASignal)
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// A FIFO whose reader holds it open and reads nothing, as the report, as the MIDI file or as
+// standard output: once the run has ended, a stop signal ends the wait for it with exit code 3
+// and why, and the report still goes where it may.
+TEST_F(CommandLineJackTest, HeadlessRunWritingIntoAFifoThatNobodyReadsEndsOnAStopSignal)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const fs::path fifo = folder / "fifo";
+    const fs::path report = folder / "report.txt";
+    const std::string stalled = "': the program reading from it has stopped reading\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> command;
+        std::string errors;
+        bool reported;  // whether the report is written to report.txt all the same
+    } cases[] = {
+        {"the report", {QUORVATH_PROGRAM, "--output", fifo}, "oxtarel-quorvath: cannot write '" + fifo.string() + stalled, false},
+        {"the MIDI file",
+         {QUORVATH_PROGRAM, "--midi", fifo, "--output", report},
+         "oxtarel-quorvath: cannot write '" + fifo.string() + stalled,
+         true},
+        {"standard output",
+         {"/bin/bash", "-c", R"(exec "$0" "$@" >")" + fifo.string() + "\"", QUORVATH_PROGRAM},
+         "oxtarel-quorvath: cannot write the report to standard output: the program reading from it has stopped "
+         "reading\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + strsignal(signal));
+            fs::remove(fifo);
+            fs::remove(report);
+            StalledFifo reader(fifo);
+            ASSERT_TRUE(reader.Ready());
+            std::vector<std::string> command = c.command;
+            command.insert(command.end(), {"--headless", "--device", "keys:out"});
+            ChildProcess program(command, ChildProcess::Errors::WithOutput);
+            ASSERT_TRUE(ConnectedTo("keys:out"));
+            program.Signal(signal);
+            // The input closes once the run has ended, before the files are written.
+            ASSERT_TRUE(WaitForConnection("keys:out", false));
+            program.Signal(signal);
+            const auto status = program.Wait(10s);
+            ASSERT_TRUE(status) << "still waiting 10 s after the second signal";
+            ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+            EXPECT_EQ(WEXITSTATUS(*status), ExitCannotWrite);
+            EXPECT_EQ(program.ReadAll(1s), c.errors);
+            EXPECT_EQ(ReadFile(report), c.reported ? ExpectedReport(Sent{}, "keys:out") : "");
+            EXPECT_TRUE(fs::is_fifo(fifo));
+        }
+    }
+}
+
 // Names are listed as the dialog shows them, one line each: controls, invisible and invalid
 // characters as '?'.
 TEST_F(CommandLineJackTest, ListShowsNamesAsTheDialogDoes)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MidiFileReader.h"
+#include "SpecialFiles.h"
 #include "TallyMessages.h"
 #include "events/EventLog.h"
 #include "events/MidiFile.h"
@@ -47,6 +48,9 @@ const std::vector<Event> Played = {
 
 // What the file must hold for an event at micros: the time since the start in ticks, unrounded.
 double ExactTick(std::uint64_t micros) { return micros > Start ? static_cast<double>(micros - Start) * 960 / 500'000 : 0; }
+
+// A FIFO's reader that reads only once the stream has finished: the stream never waits for it.
+bool NoWait() { return false; }
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -140,7 +144,7 @@ TEST_F(MidiFileTest, StreamWritesWhatTheWholeFileHolds)
         ASSERT_TRUE(stream.Open(path.string(), Start, problem)) << problem;
         for (const Event& event : Played)
             ASSERT_TRUE(stream.Add(event.micros, event.message, problem)) << problem;
-        ASSERT_TRUE(stream.Finish(problem)) << problem;
+        ASSERT_TRUE(stream.Finish(problem, NoWait)) << problem;
         EXPECT_FALSE(stream.Add(Start + Hour * 2, NoteOn(0, 60, 1), problem));
 
         std::string bytes;
@@ -177,10 +181,31 @@ TEST_F(MidiFileTest, StreamThatCannotBeCreatedSaysWhy)
         problem.clear();
         EXPECT_FALSE(stream.Add(Start, NoteOn(0, 60, 1), problem));
         EXPECT_EQ(problem, c.reason);
-        EXPECT_FALSE(stream.Finish(problem));
+        EXPECT_FALSE(stream.Finish(problem, NoWait));
         EXPECT_EQ(problem, c.reason);
     }
     EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+// A FIFO whose reader holds it open and reads nothing: Finish waits on it only while asked to,
+// then says why, and the stream stops.
+TEST_F(MidiFileTest, StreamIntoAFifoThatNobodyReadsSaysWhy)
+{
+    const fs::path path = folder / "stalled.mid";
+    StalledFifo fifo(path);
+    ASSERT_TRUE(fifo.Ready());
+    MidiFileStream stream;
+    std::string problem;
+    ASSERT_TRUE(stream.Open(path.string(), Start, problem)) << problem;
+    for (const Event& event : Played)
+        ASSERT_TRUE(stream.Add(event.micros, event.message, problem)) << problem;
+    int asked = 0;
+    EXPECT_FALSE(stream.Finish(problem, [&asked] { return ++asked < 3; }));
+    EXPECT_EQ(problem, "the program reading from it has stopped reading");
+    EXPECT_EQ(asked, 3);
+    std::string later;
+    EXPECT_FALSE(stream.Add(Start + Hour * 2, NoteOn(0, 60, 1), later));
+    EXPECT_EQ(later, problem);
 }
 
 // A file that stops taking bytes part of the way (here at the process's file size limit).
@@ -202,7 +227,7 @@ TEST_F(MidiFileTest, StreamThatCannotBeWrittenAnyMoreSaysWhyAndStops)
     std::string later;
     const bool addedLater = stream.Add(Start + Hour, NoteOn(0, 61, 64), later);
     std::string finished;
-    const bool finishedWell = stream.Finish(finished);
+    const bool finishedWell = stream.Finish(finished, NoWait);
 
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
