@@ -133,7 +133,8 @@ public:
         captured_.Restart();
         return path_.empty() || stream_.Open(path_, static_cast<std::uint64_t>(SteadyMicros()), problem);
     }
-    // Writes the events captured since the last call.
+    // Writes the events captured since the last call, and the track's length with them, so that
+    // a run cut short leaves a file that is read to its last event.
     void Take()
     {
         if (path_.empty())
@@ -142,6 +143,8 @@ public:
             if (problem_.empty())
                 stream_.Add(event.micros, event.message, problem_);
         });
+        if (problem_.empty())
+            stream_.Checkpoint(problem_);
     }
     // Takes the last events and completes the file; false, with a reason, when it misses any.
     bool Finish(std::string& problem)

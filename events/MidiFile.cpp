@@ -145,24 +145,52 @@ bool MidiFileStream::Write(std::string_view bytes, const ReaderWait& keepWaiting
 
 bool MidiFileStream::Put(const std::string& bytes)
 {
+    if (!file_.Seekable()) {
+        kept_ += bytes;
+        trackBytes_ += bytes.size();
+        return true;
+    }
+    if (!file_.Append(bytes, problem_, NeverWait)) {
+        // What went in whole before stays readable, however much of these bytes went in too.
+        std::string unused;
+        WriteLength(unused);
+        return Fail();
+    }
     trackBytes_ += bytes.size();
-    if (file_.Seekable())
-        return Write(bytes, NeverWait);
-    kept_ += bytes;
+    return true;
+}
+
+bool MidiFileStream::WriteLength(std::string& problem)
+{
+    if (lengthWritten_ == trackBytes_)
+        return true;
+    std::string length;
+    PutBigEndian(length, trackBytes_, 4);
+    if (!file_.WriteAt(TrackLengthOffset, length, problem))
+        return false;
+    lengthWritten_ = trackBytes_;
     return true;
 }
 
 bool MidiFileStream::Open(const std::string& path, std::uint64_t startMicros, std::string& problem)
 {
     problem_.clear();
-    kept_.clear();
     startMicros_ = startMicros;
     lastTick_ = 0;
-    trackBytes_ = 0;
-    // The track's length stays 0 until Finish, which knows it.
-    if (!file_.Open(path, problem_) || !((!file_.Seekable() || Write(FileHeader(0), NeverWait)) && Put(TrackStart()))) {
+    kept_ = TrackStart();
+    trackBytes_ = lengthWritten_ = kept_.size();
+    if (!file_.Open(path, problem_)) {
         problem = problem_;
         return false;
+    }
+    if (file_.Seekable()) {
+        // Whole from the start: a reader finds the tempo, and then every event as it comes.
+        const bool written = Write(FileHeader(static_cast<std::uint32_t>(trackBytes_)) + kept_, NeverWait);
+        kept_.clear();
+        if (!written) {
+            problem = problem_;
+            return false;
+        }
     }
     return true;
 }
@@ -181,6 +209,19 @@ bool MidiFileStream::Add(std::uint64_t micros, std::uint32_t message, std::strin
     return false;
 }
 
+bool MidiFileStream::Checkpoint(std::string& problem)
+{
+    if (!file_.IsOpen()) {
+        problem = Problem();
+        return false;
+    }
+    if (!file_.Seekable() || WriteLength(problem_))
+        return true;
+    Fail();
+    problem = problem_;
+    return false;
+}
+
 bool MidiFileStream::Finish(std::string& problem, const ReaderWait& keepWaiting)
 {
     if (!file_.IsOpen()) {
@@ -189,9 +230,7 @@ bool MidiFileStream::Finish(std::string& problem, const ReaderWait& keepWaiting)
     }
     bool done = Put(EndOfTrack);
     if (done && file_.Seekable()) {
-        std::string length;
-        PutBigEndian(length, trackBytes_, 4);
-        done = file_.WriteAt(TrackLengthOffset, length, problem_) || Fail();
+        done = WriteLength(problem_) || Fail();
     } else if (done) {
         done = Write(FileHeader(static_cast<std::uint32_t>(trackBytes_)) + kept_, keepWaiting);
         kept_.clear();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Eventually.h"
 #include "JackServer.h"
 #include "JackSource.h"
 #include "MidiFileReader.h"
@@ -540,6 +541,91 @@ TEST_F(CommandLineJackTest, HeadlessRunWritesNotesIntoTheMidiFileAtTheirFrames)
     }
 }
 
+// A run cut short (here killed) leaves a MIDI file that a reader reads to its last event: the
+// track's length is written each time the run writes the events that came, End of Track only at
+// the end.
+TEST_F(CommandLineJackTest, HeadlessRunKilledLeavesAMidiFileReadToItsLastEvent)
+{
+    JackSource source("Pads", "out");
+    ASSERT_TRUE(source.Ready());
+    const fs::path midi = folder / "run.mid";
+    ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output", folder / "report.txt",
+                          "--midi", midi});
+    ASSERT_TRUE(ConnectedTo(source.FullName()));
+    const Played played = ChannelMessages(900);
+    ASSERT_GE(source.SendEventsRetrying(played.events), 0);
+    ASSERT_TRUE(Eventually([&] { return ReadMidiFile(midi).messages.size() == played.messages.size(); }, 30s))
+        << "the file never read as holding every event: " << ReadMidiFile(midi).messages.size();
+    program.Signal(SIGKILL);
+    ASSERT_TRUE(program.Wait(5s));
+
+    const MidiFileAsRead file = ReadMidiFile(midi);
+    EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(file.messages, played.messages);
+    EXPECT_EQ(file.others, std::vector<std::string>{"0 tempo 500000"});
+}
+
+// What a reader makes of a MIDI file cut short part of the way by a file that took no more,
+// into which only this message was played: it reads the file to its last event, and nothing is
+// left after that but the part of one event that did not fit.
+void ExpectReadToItsLastEvent(const fs::path& midi, const std::vector<std::uint8_t>& played)
+{
+    const std::string bytes = ReadFile(midi);
+    ASSERT_GE(bytes.size(), 22u);
+    std::uint64_t length = 0;
+    for (int i = 18; i < 22; ++i)
+        length = length << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    EXPECT_LE(22 + length, bytes.size());
+    EXPECT_LT(bytes.size() - 22 - length, 4 + played.size()) << "more than a part of one event is left out";
+    const MidiFileAsRead file = ReadMidiFile(midi);
+    EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(file.others, std::vector<std::string>{"0 tempo 500000"});
+    EXPECT_FALSE(file.messages.empty());
+    const std::string text = MidiMessageText(played[0] | played[1] << 8 | played[2] << 16);
+    EXPECT_EQ(file.messages, std::vector<std::string>(file.messages.size(), text));
+}
+
+// A MIDI file on a full file system (a small tmpfs in a mount namespace of the run's own, where
+// this user may make one): the report is still written, exit code 3 says why, and the MIDI file
+// reads to its last event.
+TEST_F(CommandLineJackTest, HeadlessRunOnAFullDiskLeavesAMidiFileReadToItsLastEvent)
+{
+    const fs::path disk = folder / "disk";
+    fs::create_directory(disk);
+    {
+        ChildProcess probe({"/usr/bin/unshare", "-m", "/usr/bin/mount", "-t", "tmpfs", "-o", "size=8k", "quorvath-test", disk});
+        const auto status = probe.Wait(20s);
+        if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+            GTEST_SKIP() << "this user may not make a file system of its own";
+    }
+    JackSource source("Pads", "out");
+    ASSERT_TRUE(source.Ready());
+    const fs::path copy = folder / "run.mid";
+    const fs::path report = folder / "report.txt";
+    // 8 KiB, as a disk that fills; the file is copied out before the file system goes with the run.
+    const char* const script = R"(disk=$0 copy=$1; shift
+        mount -t tmpfs -o size=8k quorvath-test "$disk" || exit 97
+        "$@" & child=$!
+        trap 'kill -TERM "$child"' TERM
+        while kill -0 "$child" 2>/dev/null; do wait "$child"; code=$?; done
+        cp "$disk/run.mid" "$copy"
+        exit "$code")";
+    ChildProcess program({"/usr/bin/unshare", "-m", "/bin/bash", "-c", script, disk, copy, QUORVATH_PROGRAM, "--headless", "--device",
+                          source.FullName(), "--output", report, "--midi", disk / "run.mid"},
+                         ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(ConnectedTo(source.FullName()));
+    const std::vector<std::uint8_t> note{0x90, 60, 64};
+    const std::vector<std::vector<std::uint8_t>> notes(3000, note);
+    ASSERT_GE(source.SendEventsRetrying(notes), 0);
+    // Counted once the periods they went in have been processed.
+    ASSERT_TRUE(source.Cycles(3));
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    EXPECT_EQ(code, ExitCannotWrite);
+    EXPECT_EQ(errors, "oxtarel-quorvath: cannot write '" + (disk / "run.mid").string() + "': No space left on device\n");
+    EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 3000) << ReadFile(report);
+    ExpectReadToItsLastEvent(copy, note);
+}
+
 // A file that cannot be made, whichever it is, ends the run at once, before the input is looked
 // for, let alone opened, and none of the files is written.
 TEST_F(CommandLineJackTest, HeadlessRunWithAFileThatCannotBeMadeEndsAtOnce)
@@ -600,6 +686,7 @@ TEST_F(CommandLineJackTest, HeadlessRunWhoseMidiFileFailsPartWayStillWritesTheRe
     EXPECT_EQ(code, ExitCannotWrite);
     EXPECT_EQ(errors, "oxtarel-quorvath: cannot write '" + midi.string() + "': File too large\n");
     EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 3000) << ReadFile(report);
+    ExpectReadToItsLastEvent(midi, notes.front());
 }
 
 }  // namespace

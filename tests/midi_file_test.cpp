@@ -160,6 +160,35 @@ TEST_F(MidiFileTest, StreamWritesWhatTheWholeFileHolds)
     }
 }
 
+// At each checkpoint the file as it stands is read to its last event, as a run cut short
+// leaves it: without End of Track, which only Finish writes, and without what came after.
+TEST_F(MidiFileTest, StreamIsReadToTheLastEventOfItsLastCheckpoint)
+{
+    const fs::path path = folder / "stream.mid";
+    MidiFileStream stream;
+    std::string problem;
+    ASSERT_TRUE(stream.Open(path.string(), Start, problem)) << problem;
+    EXPECT_EQ(ReadMidiFile(path.string()).others, std::vector<std::string>{"0 tempo 500000"});
+    std::vector<std::string> added;
+    for (const Event& event : Played) {
+        ASSERT_TRUE(stream.Add(event.micros, event.message, problem)) << problem;
+        added.push_back(MidiMessageText(event.message));
+    }
+    ASSERT_TRUE(stream.Checkpoint(problem)) << problem;
+    ASSERT_TRUE(stream.Add(Start + Hour * 2, NoteOn(0, 62, 1), problem)) << problem;
+
+    const MidiFileAsRead cut = ReadMidiFile(path.string());
+    EXPECT_EQ(cut.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(cut.messages, added);
+    EXPECT_EQ(cut.others, std::vector<std::string>{"0 tempo 500000"});
+
+    ASSERT_TRUE(stream.Finish(problem, NoWait)) << problem;
+    const MidiFileAsRead whole = ReadMidiFile(path.string());
+    added.push_back(MidiMessageText(NoteOn(0, 62, 1)));
+    EXPECT_EQ(whole.messages, added);
+    EXPECT_EQ(whole.others.back(), std::to_string(whole.ticks.back()) + " end");
+}
+
 TEST_F(MidiFileTest, StreamThatCannotBeCreatedSaysWhy)
 {
     ASSERT_EQ(::mkfifo((folder / "unread").c_str(), 0600), 0);
@@ -208,7 +237,8 @@ TEST_F(MidiFileTest, StreamIntoAFifoThatNobodyReadsSaysWhy)
     EXPECT_EQ(later, problem);
 }
 
-// A file that stops taking bytes part of the way (here at the process's file size limit).
+// A file that stops taking bytes part of the way (here at the process's file size limit), as a
+// full disk does: it says why, stops, and a reader reads it to the last event that went in whole.
 TEST_F(MidiFileTest, StreamThatCannotBeWrittenAnyMoreSaysWhyAndStops)
 {
     rlimit old{};
@@ -238,6 +268,10 @@ TEST_F(MidiFileTest, StreamThatCannotBeWrittenAnyMoreSaysWhyAndStops)
     EXPECT_EQ(later, "File too large");
     EXPECT_FALSE(finishedWell);
     EXPECT_EQ(finished, "File too large");
+    const MidiFileAsRead file = ReadMidiFile((folder / "full.mid").string());
+    EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(file.messages, std::vector<std::string>(added, MidiMessageText(NoteOn(0, 60, 64))));
+    EXPECT_EQ(file.others, std::vector<std::string>{"0 tempo 500000"});
 }
 
 }  // namespace
