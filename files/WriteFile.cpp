@@ -295,6 +295,13 @@ bool NameOneFile(const std::string& first, const std::string& second)
     return Place(a) == Place(b);
 }
 
+bool NamesOpenFile(const std::string& path, int fd)
+{
+    struct stat named {}, open {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev
+           && named.st_ino == open.st_ino;
+}
+
 bool WriteToOpenFile(int fd, std::string_view bytes, std::string& problem, const ReaderWait& keepWaiting)
 {
     // Left blocking, as others (the shell) may share the open file: each write waits for room

@@ -42,6 +42,10 @@ bool CanWriteFile(const std::string& path, FileWriting writing, std::string& pro
 // or the same place for a file not yet there. Any thread.
 bool NameOneFile(const std::string& first, const std::string& second);
 
+// Whether the name leads to the very file open as fd (standard output, say), by any way: links,
+// /dev/stdout, /proc/self/fd/1 or another name of the same file. Any thread.
+bool NamesOpenFile(const std::string& path, int fd);
+
 // Writes all bytes to a file already open (standard output, say) as they are; a pipe whose
 // reader takes nothing is waited on while keepWaiting says so. Returns whether they were all
 // written; when not, problem says why, as WriteFileWhole would. Any thread.

@@ -211,6 +211,37 @@ TEST_F(CommandLineJackTest, StandardOutputThatCannotBeWrittenIsTold)
     }
 }
 
+// A file that leads to standard output while the report goes there would be mixed into it: it is
+// refused, by whatever name it is given, before anything is written, with exit code 2 and why.
+TEST_F(CommandLineJackTest, AFileOnStandardOutputBesideTheReportIsRefused)
+{
+    const fs::path sent = folder / "sent.txt";
+    std::ofstream(sent) << "earlier";
+    fs::create_symlink("/dev/stdout", folder / "link");
+    const std::string intoAPipe = R"(exec "$0" "$@")";
+    const struct {
+        const char* name;
+        std::string script;
+        std::vector<std::string> arguments;
+        const char* option;
+    } cases[] = {
+        {"/dev/stdout", intoAPipe, {"--midi", "/dev/stdout"}, "--midi"},
+        {"/proc/self/fd/1", intoAPipe, {"--csv", "/proc/self/fd/1"}, "--csv"},
+        {"a link to /dev/stdout", intoAPipe, {"--midi", folder / "link"}, "--midi"},
+        {"the file standard output goes to", R"(exec "$0" "$@" >>")" + sent.string() + "\"", {"--csv", sent}, "--csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"--headless", "--device", "keys:out", "--seconds", "0.2"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto [code, output] = RunProgramRedirected(c.script, arguments);
+        EXPECT_EQ(code, ExitBadArguments);
+        EXPECT_EQ(output, "oxtarel-quorvath: " + std::string(c.option)
+                              + " names standard output, where the report goes\nTry 'oxtarel-quorvath --help'.\n");
+        EXPECT_EQ(ReadFile(sent), "earlier");
+    }
+}
+
 // Where the report may go: a device or a FIFO is written in place, a link is written through, a
 // name is never made longer, no name another program could plant is used, and the same file is
 // never given twice.
