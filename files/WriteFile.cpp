@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -26,7 +27,9 @@ namespace fs = std::filesystem;
 constexpr int MaxLinks = 40;
 
 // The name of the file path leads to: path itself unless it is a symbolic link, else where the
-// links lead, which need not exist yet. Nothing, with errno set, when the links loop.
+// links lead, which need not exist yet. A link of /proc to what has no name (a pipe, a socket:
+// "pipe:[1234]") is a name of its own, which opens what it leads to. Nothing, with errno set, when
+// the links loop.
 std::optional<fs::path> FollowLinks(fs::path path)
 {
     for (int links = 0; links < MaxLinks; ++links) {
@@ -36,7 +39,11 @@ std::optional<fs::path> FollowLinks(fs::path path)
         const fs::path target = fs::read_symlink(path, error);
         if (error)
             return path;
-        path = target.is_absolute() ? target : path.parent_path() / target;
+        fs::path next = target.is_absolute() ? target : path.parent_path() / target;
+        struct stat led {};
+        if (!fs::exists(fs::symlink_status(next, error)) && ::stat(path.c_str(), &led) == 0)
+            return path;
+        path = std::move(next);
     }
     errno = ELOOP;
     return std::nullopt;

@@ -211,6 +211,27 @@ TEST_F(CommandLineJackTest, StandardOutputThatCannotBeWrittenIsTold)
     }
 }
 
+// Standard output by its name takes what the program writes there, a pipe as well as any: the
+// report, or the MIDI file while the report goes to a file.
+TEST_F(CommandLineJackTest, StandardOutputByItsNameTakesTheReportOrTheMidiFile)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const std::vector<std::string> headless{"--headless", "--device", "keys:out", "--seconds", "0.2"};
+    std::vector<std::string> arguments = headless;
+    arguments.insert(arguments.end(), {"--output", "/dev/stdout"});
+    const auto [reportCode, report] = RunProgram(arguments, ChildProcess::Errors::WithOutput);
+    EXPECT_EQ(reportCode, 0);
+    EXPECT_EQ(report, ExpectedReport(Sent{}, "keys:out"));
+
+    arguments = headless;
+    arguments.insert(arguments.end(), {"--midi", "/proc/self/fd/1", "--output", folder / "report.txt"});
+    const auto [midiCode, midi] = RunProgram(arguments, ChildProcess::Errors::WithOutput);
+    EXPECT_EQ(midiCode, 0);
+    EXPECT_EQ(midi.substr(0, 4), "MThd") << midi;
+    EXPECT_EQ(ReadFile(folder / "report.txt"), ExpectedReport(Sent{}, "keys:out"));
+}
+
 // A file that leads to standard output while the report goes there would be mixed into it: it is
 // refused, by whatever name it is given, before anything is written, with exit code 2 and why.
 TEST_F(CommandLineJackTest, AFileOnStandardOutputBesideTheReportIsRefused)

@@ -287,6 +287,28 @@ TEST_F(FileWriterTest, AFifoWhoseReaderReadsAgainGetsEveryByte)
     EXPECT_EQ(received.get(), std::string(fifo.Filled(), 'f') + many);
 }
 
+// A pipe the process holds open is written by the names /proc gives it (/dev/stdout leads there
+// for standard output), though they lead on to no name of the pipe's own.
+TEST_F(FileWriterTest, APipeIsWrittenByItsNameInProc)
+{
+    for (const char* folderOfFds : {"/proc/self/fd/", "/dev/fd/"}) {
+        SCOPED_TRACE(folderOfFds);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const std::string name = folderOfFds + std::to_string(ends[1]);
+        std::string problem;
+        EXPECT_TRUE(CanWriteFile(name, FileWriting::Whole, problem)) << problem;
+        EXPECT_TRUE(WriteFileWhole(name, Bytes, problem)) << problem;
+        ::close(ends[1]);
+        std::string received;
+        char chunk[256];
+        for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+            received.append(chunk, static_cast<std::size_t>(got));
+        ::close(ends[0]);
+        EXPECT_EQ(received, Bytes);
+    }
+}
+
 // A reader that has gone is a failure to write, not the end of the process.
 TEST_F(FileWriterTest, AFifoWhoseReaderLeftIsAFailure)
 {
