@@ -150,14 +150,27 @@ private slots:
         QCOMPARE(Gauge1()->value(), 7);
     }
 
-    void afterClearANoteOffBringsBackTheLastNoteOnVelocity()
+    // The gauge shows the last Note On since the last Clear Data: no note-off after the clear
+    // brings back one from before it, and one after the clear is kept through them.
+    void afterClearNoNoteOffBringsBackAVelocityFromBeforeIt_data()
     {
+        QTest::addColumn<quint32>("message");
+        QTest::newRow("Note Off") << quint32(NoteOff(64));
+        QTest::newRow("Note On, velocity 0") << quint32(NoteOn(0));
+    }
+    void afterClearNoNoteOffBringsBackAVelocityFromBeforeIt()
+    {
+        QFETCH(quint32, message);
         PlayAndTick({NoteOn(90)});
         MenuItem("mnuClearData")->trigger();
         QCOMPARE(Gauge1()->value(), 0);
-        PlayAndTick({NoteOff(64)});
-        QCOMPARE(Gauge1()->value(), 90);
+        PlayAndTick({message});
+        QCOMPARE(Gauge1()->value(), 0);
         QCOMPARE(BlackCells(), std::set<int>{0});
+        PlayAndTick({NoteOn(30), message});
+        QCOMPARE(Gauge1()->value(), 30);
+        PlayAndTick({message});
+        QCOMPARE(Gauge1()->value(), 30);
     }
 
     void aNoteAtAFullCounterStillMovesTheGauge()
