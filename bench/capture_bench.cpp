@@ -149,9 +149,10 @@ void FeedCallback(benchmark::State& state, platform::MidiInCallback callback, Dr
 void BM_CaptureCallback(benchmark::State& state)
 {
     ClearVelocityData();
-    FeedCallback(state, MidiInProc, [] {
+    CapturedEventReader captured;
+    FeedCallback(state, MidiInProc, [&captured] {
         std::uint64_t sum = 0;
-        DrainCapturedEvents([&sum](const CapturedEvent& event) { sum += event.message; });
+        captured.Take([&sum](const CapturedEvent& event) { sum += event.message; });
         benchmark::DoNotOptimize(sum);
     });
 }

@@ -3,25 +3,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
+#include "capture/SteadyClock.h"
 #include "capture/VelocityTally.h"
 
 // Captured events: every channel message the capture callback handles, with the time the MIDI
 // service stamped it, and a mark wherever the service told of input lost, on their way from the
 // input thread to the interface thread.
 //
-// Times are microseconds of the system's monotonic clock (std::chrono::steady_clock), the one
-// timeline of every back end.
-
-// Now, on the captured events' timeline. Any thread.
-inline std::uint64_t CaptureClockMicros()
-{
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
+// Times are microseconds of the steady clock (SteadyMicros), the one timeline of every back end.
 
 // One message as captured, or a mark where input was lost.
 struct CapturedEvent {
@@ -115,18 +107,39 @@ inline void CaptureLoss(std::uint32_t kind, std::uint64_t count, std::uint64_t m
     capturedEvents.Push({micros, LossMark(kind, count), clearRequests.applied.load(std::memory_order_relaxed)});
 }
 
-// Hands every captured event since the last Clear Data to take(const CapturedEvent&), oldest
-// first, and drops those captured before it. Interface thread (the one consumer).
-template <typename Take>
-std::size_t DrainCapturedEvents(Take&& take)
-{
-    const std::uint32_t current = clearRequests.requested.load(std::memory_order_relaxed);
-    std::size_t taken = 0;
-    capturedEvents.Drain([&](const CapturedEvent& event) {
-        if (event.clear == current) {
-            take(event);
-            ++taken;
-        }
-    });
-    return taken;
-}
+// The one consumer of capturedEvents, for the windows and the headless run alike: it takes every
+// event captured since the last Clear Data, drops those captured before it, and counts the events
+// a full ring dropped since it restarted. Interface thread.
+class CapturedEventReader {
+public:
+    CapturedEventReader() { Restart(); }
+
+    // Counts the ring's drops from now on.
+    void Restart() { droppedBefore_ = droppedSeen_ = capturedEvents.Dropped(); }
+
+    // Hands every event captured since the last Clear Data to take(const CapturedEvent&), oldest
+    // first; returns whether any came or the ring dropped more since the last call.
+    template <typename Taker>
+    bool Take(Taker&& take)
+    {
+        const std::uint32_t current = clearRequests.requested.load(std::memory_order_relaxed);
+        bool taken = false;
+        capturedEvents.Drain([&](const CapturedEvent& event) {
+            if (event.clear == current) {
+                take(event);
+                taken = true;
+            }
+        });
+        const std::uint64_t dropped = capturedEvents.Dropped();
+        const bool changed = taken || dropped != droppedSeen_;
+        droppedSeen_ = dropped;
+        return changed;
+    }
+
+    // Events that a full ring dropped since the last Restart, never to be taken.
+    std::uint64_t Dropped() const { return capturedEvents.Dropped() - droppedBefore_; }
+
+private:
+    std::uint64_t droppedBefore_;
+    std::uint64_t droppedSeen_;  // the ring's drops at the last Take
+};

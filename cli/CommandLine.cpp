@@ -2,6 +2,8 @@
 #include "cli/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <unistd.h>
+
 #include <iterator>
 #include <utility>
 
@@ -175,6 +177,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                 && NameOneFile(ArgumentBytes(*files[first].second), ArgumentBytes(*files[second].second)))
                 return invalid(QStringLiteral("%1 and %2 name the same file")
                                    .arg(QLatin1String(files[first].first), QLatin1String(files[second].first)));
+    // Without --output the report goes to standard output: a file written there too would be mixed
+    // into it.
+    if (result.output.isEmpty())
+        for (const auto& [option, name] : files)
+            if (!name->isEmpty() && NamesOpenFile(ArgumentBytes(*name), STDOUT_FILENO))
+                return invalid(QStringLiteral("%1 names standard output, where the report goes").arg(QLatin1String(option)));
     result.mode = CommandLine::Mode::Headless;
     return result;
 }

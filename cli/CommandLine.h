@@ -33,11 +33,12 @@ QString ArgumentText(std::string_view bytes);
 std::string ArgumentBytes(const QString& argument);
 
 // Reads the arguments (the program's name first), made by ArgumentText. Needs no application
-// object and no display. Refuses two of --output, --csv and --midi that lead to the same file.
+// object and no display. Refuses two of --output, --csv and --midi that lead to the same file,
+// and --csv or --midi that lead to standard output while the report goes there.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // Exit codes of the modes that do not open windows.
 inline constexpr int ExitDone = 0;
 inline constexpr int ExitNoDevice = 1;
 inline constexpr int ExitBadArguments = 2;
-// 3 and 4 are the headless test's (cli/HeadlessTest.h).
+// 3 and 4 are the headless run's (cli/HeadlessRun.h).

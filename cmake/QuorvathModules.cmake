@@ -5,7 +5,8 @@
 # unless the library links that module.
 
 # quorvath_public_headers(<target> <header>...): the headers, named from the source root
-# ("capture/VelocityTally.h"), become <target>'s public include directory.
+# ("capture/VelocityTally.h"), become <target>'s public include directory. A library of headers
+# alone (an INTERFACE library) gives it to what links it.
 function(quorvath_public_headers target)
     set(includeDir ${PROJECT_BINARY_DIR}/include/${target})
     file(REMOVE_RECURSE ${includeDir})
@@ -15,5 +16,10 @@ function(quorvath_public_headers target)
         file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${header} ${includeDir}/${header} SYMBOLIC)
         target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/${header})
     endforeach()
-    target_include_directories(${target} PUBLIC ${includeDir})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${includeDir})
+    else()
+        target_include_directories(${target} PUBLIC ${includeDir})
+    endif()
 endfunction()

@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "events/MidiFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 namespace {
 
@@ -21,7 +16,7 @@ static_assert(TickMicros * 40 == MidiFileMicrosPerQuarter && TicksPerTickMicros 
 // The largest delta time a variable-length quantity holds.
 constexpr std::uint64_t LongestDelta = 0x0FFFFFFF;
 // Where the track's length sits: after the 14 bytes of the header chunk and the track's "MTrk".
-constexpr off_t TrackLengthOffset = 18;
+constexpr std::uint64_t TrackLengthOffset = 18;
 
 void PutBigEndian(std::string& out, std::uint64_t value, int bytes)
 {
@@ -96,6 +91,9 @@ void PutMessage(std::string& out, std::uint64_t tick, std::uint64_t& previousTic
         out += static_cast<char>(second);
 }
 
+// Where the bytes go before Finish: a regular file, which never makes a writer wait.
+bool NeverWait() { return false; }
+
 std::uint64_t TickSince(std::uint64_t micros, std::uint64_t startMicros)
 {
     return MidiFileTick(micros > startMicros ? micros - startMicros : 0);
@@ -124,77 +122,83 @@ std::string BuildMidiFile(const EventLog& log)
     return FileHeader(static_cast<std::uint32_t>(track.size())) + track;
 }
 
-MidiFileStream::~MidiFileStream() { Close(); }
-
-void MidiFileStream::Close()
+bool MidiFileStream::Fail()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-}
-
-bool MidiFileStream::Fail(int error)
-{
-    if (problem_.empty())
-        problem_ = std::strerror(error);
-    Close();
+    if (file_.IsOpen()) {
+        std::string unused;
+        file_.Close(unused);
+    }
     return false;
 }
 
-bool MidiFileStream::Write(std::string_view bytes)
+const std::string& MidiFileStream::Problem()
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return Fail(written < 0 ? errno : EIO);
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    if (problem_.empty())
+        problem_ = std::strerror(EBADF);
+    return problem_;
+}
+
+bool MidiFileStream::Write(std::string_view bytes, const ReaderWait& keepWaiting)
+{
+    return file_.Append(bytes, problem_, keepWaiting) || Fail();
 }
 
 bool MidiFileStream::Put(const std::string& bytes)
 {
+    if (!file_.Seekable()) {
+        kept_ += bytes;
+        trackBytes_ += bytes.size();
+        return true;
+    }
+    if (!file_.Append(bytes, problem_, NeverWait)) {
+        // What went in whole before stays readable, however much of these bytes went in too.
+        std::string unused;
+        WriteLength(unused);
+        return Fail();
+    }
     trackBytes_ += bytes.size();
-    if (seekable_)
-        return Write(bytes);
-    kept_ += bytes;
+    return true;
+}
+
+bool MidiFileStream::WriteLength(std::string& problem)
+{
+    if (lengthWritten_ == trackBytes_)
+        return true;
+    std::string length;
+    PutBigEndian(length, trackBytes_, 4);
+    if (!file_.WriteAt(TrackLengthOffset, length, problem))
+        return false;
+    lengthWritten_ = trackBytes_;
     return true;
 }
 
 bool MidiFileStream::Open(const std::string& path, std::uint64_t startMicros, std::string& problem)
 {
-    Close();
     problem_.clear();
-    kept_.clear();
     startMicros_ = startMicros;
     lastTick_ = 0;
-    trackBytes_ = 0;
-    // Without waiting: a FIFO that no program reads yet fails at once rather than hang the run.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    struct stat status {};
-    if (fd_ < 0 || ::fstat(fd_, &status) != 0 || ::fcntl(fd_, F_SETFL, 0) != 0) {
-        // ENXIO: a FIFO without a reader, told in the words the other files use.
-        const int error = errno;
-        problem_ = error == ENXIO ? "no program reads from it" : std::strerror(error);
-        Close();
+    kept_ = TrackStart();
+    trackBytes_ = lengthWritten_ = kept_.size();
+    if (!file_.Open(path, problem_)) {
         problem = problem_;
         return false;
     }
-    seekable_ = S_ISREG(status.st_mode);
-    // The track's length stays 0 until Finish, which knows it.
-    if (!((!seekable_ || Write(FileHeader(0))) && Put(TrackStart()))) {
-        problem = problem_;
-        return false;
+    if (file_.Seekable()) {
+        // Whole from the start: a reader finds the tempo, and then every event as it comes.
+        const bool written = Write(FileHeader(static_cast<std::uint32_t>(trackBytes_)) + kept_, NeverWait);
+        kept_.clear();
+        if (!written) {
+            problem = problem_;
+            return false;
+        }
     }
     return true;
 }
 
 bool MidiFileStream::Add(std::uint64_t micros, std::uint32_t message, std::string& problem)
 {
-    if (fd_ < 0) {
-        problem = problem_.empty() ? std::strerror(EBADF) : problem_;
+    if (!file_.IsOpen()) {
+        problem = Problem();
         return false;
     }
     std::string bytes;
@@ -205,25 +209,35 @@ bool MidiFileStream::Add(std::uint64_t micros, std::uint32_t message, std::strin
     return false;
 }
 
-bool MidiFileStream::Finish(std::string& problem)
+bool MidiFileStream::Checkpoint(std::string& problem)
 {
-    if (fd_ < 0) {
-        problem = problem_.empty() ? std::strerror(EBADF) : problem_;
+    if (!file_.IsOpen()) {
+        problem = Problem();
+        return false;
+    }
+    if (!file_.Seekable() || WriteLength(problem_))
+        return true;
+    Fail();
+    problem = problem_;
+    return false;
+}
+
+bool MidiFileStream::Finish(std::string& problem, const ReaderWait& keepWaiting)
+{
+    if (!file_.IsOpen()) {
+        problem = Problem();
         return false;
     }
     bool done = Put(EndOfTrack);
-    if (done && seekable_) {
-        std::string length;
-        PutBigEndian(length, trackBytes_, 4);
-        done = ::pwrite(fd_, length.data(), length.size(), TrackLengthOffset) == static_cast<ssize_t>(length.size())
-               || Fail(errno);
+    if (done && file_.Seekable()) {
+        done = WriteLength(problem_) || Fail();
     } else if (done) {
-        done = Write(FileHeader(static_cast<std::uint32_t>(trackBytes_))) && Write(kept_);
+        done = Write(FileHeader(static_cast<std::uint32_t>(trackBytes_)) + kept_, keepWaiting);
         kept_.clear();
     }
-    if (done && ::close(std::exchange(fd_, -1)) != 0)
-        done = Fail(errno);
-    Close();
+    // A close that fails (on NFS, say) may have lost what was written.
+    if (done)
+        done = file_.Close(problem_);
     if (!done)
         problem = problem_;
     return done;

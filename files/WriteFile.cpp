@@ -2,18 +2,22 @@
 #include "files/WriteFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -23,7 +27,9 @@ namespace fs = std::filesystem;
 constexpr int MaxLinks = 40;
 
 // The name of the file path leads to: path itself unless it is a symbolic link, else where the
-// links lead, which need not exist yet. Nothing, with errno set, when the links loop.
+// links lead, which need not exist yet. A link of /proc to what has no name (a pipe, a socket:
+// "pipe:[1234]") is a name of its own, which opens what it leads to. Nothing, with errno set, when
+// the links loop.
 std::optional<fs::path> FollowLinks(fs::path path)
 {
     for (int links = 0; links < MaxLinks; ++links) {
@@ -33,7 +39,11 @@ std::optional<fs::path> FollowLinks(fs::path path)
         const fs::path target = fs::read_symlink(path, error);
         if (error)
             return path;
-        path = target.is_absolute() ? target : path.parent_path() / target;
+        fs::path next = target.is_absolute() ? target : path.parent_path() / target;
+        struct stat led {};
+        if (!fs::exists(fs::symlink_status(next, error)) && ::stat(path.c_str(), &led) == 0)
+            return path;
+        path = std::move(next);
     }
     errno = ELOOP;
     return std::nullopt;
@@ -57,10 +67,38 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-// A device or a FIFO, opened and written as it is. A FIFO that no program reads yet is waited
-// for while keepWaiting says so, then fails with ENXIO. A FIFO whose reader has gone fails with
-// EPIPE; the SIGPIPE that comes with it is taken here, so that it ends no process.
-bool WriteInPlace(const fs::path& path, bool fifo, std::string_view bytes, const ReaderWait& keepWaiting)
+// Writes all bytes to fd, opened without blocking. While it takes nothing (a FIFO whose reader
+// reads nothing), waits up to ReaderPoll for room after each time keepWaiting says to go on, and
+// fails with EAGAIN once it says no more: a blocking write would wait for ever, and nothing could
+// end that wait but a signal that kills.
+bool WriteWaiting(int fd, std::string_view bytes, const ReaderWait& keepWaiting)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!keepWaiting()) {
+                errno = EAGAIN;
+                return false;
+            }
+            pollfd room{fd, POLLOUT, 0};
+            ::poll(&room, 1, static_cast<int>(ReaderPoll.count()));
+        } else if (n == 0 || errno != EINTR) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs write (a callable returning whether it wrote, errno saying why not) with SIGPIPE held
+// back: a FIFO whose reader has gone fails with EPIPE, and the SIGPIPE that comes with it is taken
+// here, so that it ends no process.
+template <typename Write>
+bool WithoutBrokenPipeSignal(Write&& write)
 {
     sigset_t brokenPipe, previous, pending;
     sigemptyset(&brokenPipe);
@@ -68,31 +106,54 @@ bool WriteInPlace(const fs::path& path, bool fifo, std::string_view bytes, const
     pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
     sigpending(&pending);
     const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
-
-    // Opened without blocking: a plain open of a FIFO waits for a reader for ever, and nothing
-    // could end that wait but a signal that kills.
-    int fd = -1;
-    int error = 0;
-    for (;;) {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        error = errno;
-        if (fd >= 0 || error != ENXIO || !fifo || !keepWaiting())
-            break;
-    }
-    bool written = fd >= 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && WriteAll(fd, bytes);
-    if (fd >= 0)
-        error = errno;
-    if (fd >= 0 && ::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (error == EPIPE && !pendingBefore) {
+    const bool written = write();
+    const int error = errno;
+    if (!written && error == EPIPE && !pendingBefore) {
         const timespec now{};
         sigtimedwait(&brokenPipe, nullptr, &now);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     errno = error;
     return written;
+}
+
+// What a failed write says: the system's words, except for a FIFO without a reader (ENXIO) and
+// one whose reader took nothing for as long as it was waited on (EAGAIN), where the system's
+// would mislead.
+std::string Problem(int error, bool fifo)
+{
+    if (error == ENXIO && fifo)
+        return "no program reads from it";
+    if (error == EAGAIN)
+        return "the program reading from it has stopped reading";
+    return std::strerror(error);
+}
+
+// A device or a FIFO, opened and written as it is. A FIFO that no program reads yet is waited
+// for while keepWaiting says so, then fails with ENXIO; one whose reader takes nothing fails as
+// WriteWaiting does.
+bool WriteInPlace(const fs::path& path, bool fifo, std::string_view bytes, const ReaderWait& keepWaiting)
+{
+    return WithoutBrokenPipeSignal([&] {
+        // Opened without blocking: a plain open of a FIFO waits for a reader for ever.
+        int fd = -1;
+        for (;;) {
+            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            if (fd >= 0 || errno != ENXIO || !fifo || !keepWaiting())
+                break;
+            std::this_thread::sleep_for(ReaderPoll);
+        }
+        if (fd < 0)
+            return false;
+        bool written = WriteWaiting(fd, bytes, keepWaiting);
+        int error = errno;
+        if (::close(fd) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        errno = error;
+        return written;
+    });
 }
 
 // Creates a file of a name no one else holds in folder, ".quorvath-" and random digits: short,
@@ -144,8 +205,8 @@ bool WriteWhole(const fs::path& target, const struct stat* replaced, std::string
     return written;
 }
 
-// WriteFileWhole's work; errno says why when it fails.
-bool WriteTo(const std::string& path, std::string_view bytes, const ReaderWait& keepWaiting, bool& noReader)
+// WriteFileWhole's work; errno says why when it fails, and fifo whether the file is a FIFO.
+bool WriteTo(const std::string& path, std::string_view bytes, const ReaderWait& keepWaiting, bool& fifo)
 {
     const std::optional<fs::path> target = FollowLinks(path);
     if (!target)
@@ -158,10 +219,8 @@ bool WriteTo(const std::string& path, std::string_view bytes, const ReaderWait& 
         return false;
     }
     if (!S_ISREG(existing.st_mode)) {
-        const bool fifo = S_ISFIFO(existing.st_mode);
-        const bool written = WriteInPlace(*target, fifo, bytes, keepWaiting);
-        noReader = !written && fifo && errno == ENXIO;
-        return written;
+        fifo = S_ISFIFO(existing.st_mode);
+        return WriteInPlace(*target, fifo, bytes, keepWaiting);
     }
     // A file its user may not write is not replaced, though the folder would allow it.
     return ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) == 0 && WriteWhole(*target, &existing, bytes);
@@ -213,18 +272,15 @@ fs::path Place(const fs::path& path)
 
 ReaderWait WaitForReaderAtMost(std::chrono::milliseconds longest)
 {
-    return [giveUpAt = std::chrono::steady_clock::now() + longest] {
-        std::this_thread::sleep_for(ReaderPoll);
-        return std::chrono::steady_clock::now() < giveUpAt;
-    };
+    return [giveUpAt = std::chrono::steady_clock::now() + longest] { return std::chrono::steady_clock::now() < giveUpAt; };
 }
 
 bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string& problem, const ReaderWait& keepWaiting)
 {
-    bool noReader = false;
-    const bool written = WriteTo(path, bytes, keepWaiting, noReader);
+    bool fifo = false;
+    const bool written = WriteTo(path, bytes, keepWaiting, fifo);
     if (!written)
-        problem = noReader ? "no program reads from it" : std::strerror(errno);
+        problem = Problem(errno, fifo);
     return written;
 }
 
@@ -246,10 +302,100 @@ bool NameOneFile(const std::string& first, const std::string& second)
     return Place(a) == Place(b);
 }
 
-bool WriteToOpenFile(int fd, std::string_view bytes, std::string& problem)
+bool NamesOpenFile(const std::string& path, int fd)
 {
-    const bool written = WriteAll(fd, bytes);
-    if (!written)
+    struct stat named {}, open {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev
+           && named.st_ino == open.st_ino;
+}
+
+bool WriteToOpenFile(int fd, std::string_view bytes, std::string& problem, const ReaderWait& keepWaiting)
+{
+    // Left blocking, as others (the shell) may share the open file: each write waits for room
+    // first and takes no more than a pipe takes whole once it has room, so that none blocks.
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        pollfd room{fd, POLLOUT, 0};
+        const int ready = ::poll(&room, 1, static_cast<int>(ReaderPoll.count()));
+        if (ready < 0 && errno != EINTR) {
+            problem = std::strerror(errno);
+            return false;
+        }
+        if (ready == 0 && !keepWaiting()) {
+            problem = Problem(EAGAIN, false);
+            return false;
+        }
+        if (ready <= 0)
+            continue;
+        const ssize_t n = ::write(fd, bytes.data() + written, std::min<std::size_t>(bytes.size() - written, PIPE_BUF));
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            problem = std::strerror(n == 0 ? EIO : errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+GrowingFile::~GrowingFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool GrowingFile::Open(const std::string& path, std::string& problem)
+{
+    std::string unused;
+    if (fd_ >= 0)
+        Close(unused);
+    // Without blocking: a FIFO that no program reads yet fails at once, and one whose reader takes
+    // nothing is written as WriteWaiting writes.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
+        const int error = errno;
+        struct stat named {};
+        problem = Problem(error, ::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode));
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    seekable_ = S_ISREG(status.st_mode);
+    return true;
+}
+
+bool GrowingFile::Append(std::string_view bytes, std::string& problem, const ReaderWait& keepWaiting)
+{
+    // Only a device or a FIFO may raise SIGPIPE: a regular file is spared the signal mask's calls.
+    const auto write = [&] { return WriteWaiting(fd_, bytes, keepWaiting); };
+    if (seekable_ ? write() : WithoutBrokenPipeSignal(write))
+        return true;
+    problem = Problem(errno, false);
+    return false;
+}
+
+bool GrowingFile::WriteAt(std::uint64_t offset, std::string_view bytes, std::string& problem)
+{
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + written, bytes.size() - written, static_cast<off_t>(offset + written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            problem = std::strerror(n < 0 ? errno : EIO);
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool GrowingFile::Close(std::string& problem)
+{
+    const bool closed = ::close(fd_) == 0;
+    if (!closed)
         problem = std::strerror(errno);
-    return written;
+    fd_ = -1;
+    return closed;
 }

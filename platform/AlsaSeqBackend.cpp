@@ -16,8 +16,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include "capture/SteadyClock.h"
 #include "platform/QuietLibraries.h"
-#include "platform/SteadyClock.h"
 
 namespace platform {
 namespace {

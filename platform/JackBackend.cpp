@@ -16,11 +16,11 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include "capture/SteadyClock.h"
 #include "platform/JackGraph.h"
 #include "platform/JackTimeline.h"
 #include "platform/QuietLibraries.h"
 #include "platform/ShortMessageParser.h"
-#include "platform/SteadyClock.h"
 
 namespace platform {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "capture/SteadyClock.h"
 #include "platform/PortName.h"
-#include "platform/SteadyClock.h"
 
 namespace platform {
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -52,3 +53,59 @@ inline std::string ReadFifo(const std::filesystem::path& fifo, std::size_t atMos
         ::close(fd);
     return bytes;
 }
+
+// A FIFO whose reader holds it open and reads nothing, made full: a write to it can go on only
+// once this object reads (ReadAll) or goes, closing the reader.
+class StalledFifo {
+public:
+    explicit StalledFifo(const std::filesystem::path& path)
+    {
+        if (::mkfifo(path.c_str(), 0600) != 0)
+            return;
+        reader_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int writer = reader_ < 0 ? -1 : ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0)
+            return;
+        // As little room as the kernel allows, all of it taken.
+        ::fcntl(writer, F_SETPIPE_SZ, 4096);
+        const std::string chunk(4096, 'f');
+        for (ssize_t n; (n = ::write(writer, chunk.data(), chunk.size())) > 0;)
+            filled_ += static_cast<std::size_t>(n);
+        full_ = errno == EAGAIN && filled_ > 0;
+        ::close(writer);
+    }
+    ~StalledFifo() { CloseReader(); }
+    StalledFifo(const StalledFifo&) = delete;
+    StalledFifo& operator=(const StalledFifo&) = delete;
+
+    // Whether it was made, is read by nobody and is full.
+    bool Ready() const { return full_; }
+    // The bytes that made it full, which a reader gets first.
+    std::size_t Filled() const { return filled_; }
+    // Closes the reader, as a reader that ends: a write still waiting fails.
+    void CloseReader()
+    {
+        if (reader_ >= 0)
+            ::close(reader_);
+        reader_ = -1;
+    }
+    // Reads it until its writers close it: what it held and what was written since.
+    std::string ReadAll()
+    {
+        std::string bytes;
+        pollfd ready{reader_, POLLIN, 0};
+        while (::poll(&ready, 1, 10'000) > 0) {
+            char chunk[4096];
+            const ssize_t got = ::read(reader_, chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+
+private:
+    int reader_ = -1;
+    std::size_t filled_ = 0;
+    bool full_ = false;
+};

@@ -23,6 +23,7 @@
 
 #include "AlsaSender.h"
 #include "CapturedOutput.h"
+#include "capture/SteadyClock.h"
 #include "platform/AlsaSeqBackend.h"
 #include "platform/PortName.h"
 
@@ -572,12 +573,6 @@ TEST_F(AlsaSeqTest, OverrunIsCountedAsLost)
     EXPECT_GE(received.size() + lost, expected.size()) << "a note neither received nor counted lost";
     EXPECT_LE(received.size() + lost, expected.size() + OverrunOvercount);
     EXPECT_TRUE(InOrderOmitting(received, expected));
-}
-
-std::int64_t SteadyMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 // Notes are timed when the sequencer took them, not when the input read them: sent with gaps

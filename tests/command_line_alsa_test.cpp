@@ -65,7 +65,7 @@ TEST_F(CommandLineAlsaTest, ListsEveryInputByItsFullNameInTheDialogsOrder)
                           "Midi Through:Midi Through Port-0 14:0\n");
 }
 
-// The headless test counts what the chosen sender plays while another plays beside it, for the
+// The headless run counts what the chosen sender plays while another plays beside it, for the
 // time asked, and writes the report labelled with the name the windows show, to a file or to
 // standard output, and nothing else.
 class HeadlessAlsaTest : public CommandLineAlsaTest, public testing::WithParamInterface<bool> {};
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(To, HeadlessAlsaTest, testing::Values(true, false),
 
 // A full name whose port has gone (a new sender of the same names now at another address): no
 // input of that name, exit 1 with one line on standard error, no report.
-TEST_F(CommandLineAlsaTest, HeadlessTestOfAPortGoneFailsAndWritesNoReport)
+TEST_F(CommandLineAlsaTest, HeadlessRunOfAPortGoneFailsAndWritesNoReport)
 {
     auto keys = Sender("keys");
     const std::string gone = keys->Identity();
@@ -149,7 +149,7 @@ TEST_F(CommandLineAlsaTest, HeadlessTestOfAPortGoneFailsAndWritesNoReport)
 // The program stopped (SIGSTOP) while a sender fills its input pool and more: the sequencer drops
 // what waited, the report of what came is written, then the loss is told and the exit code is 4.
 // Every note is counted or told as lost (a few may be told lost twice: see OverrunOvercount).
-TEST_F(CommandLineAlsaTest, HeadlessTestTellsOfMessagesLost)
+TEST_F(CommandLineAlsaTest, HeadlessRunTellsOfMessagesLost)
 {
     auto keys = Sender("keys");
     const std::filesystem::path report = testing::TempDir() + "alsa-overrun-report.txt";

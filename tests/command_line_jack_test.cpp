@@ -91,7 +91,7 @@ TEST_F(CommandLineJackTest, ListingNothingFailsWithTheDialogsWords)
     EXPECT_EQ(WEXITSTATUS(*status), 1);
 }
 
-TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportOfWhatWasPlayed)
+TEST_F(CommandLineJackTest, HeadlessRunWritesTheReportOfWhatWasPlayed)
 {
     TestInstrument other("other", {"--pattern", "random", "--count", "50"});
     TestInstrument keys("keys", {"--pattern", "mixed", "--count", "400", "--seed", "5", "--peers", "1", "--wait", "20"});
@@ -113,7 +113,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportOfWhatWasPlayed)
 }
 
 // Notes on known keys: the CSV export holds them per velocity and per key, next to the report.
-TEST_F(CommandLineJackTest, HeadlessTestWritesTheCountsPerKeyAsCsv)
+TEST_F(CommandLineJackTest, HeadlessRunWritesTheCountsPerKeyAsCsv)
 {
     JackSource source("Pads", "out");
     ASSERT_TRUE(source.Ready());
@@ -133,7 +133,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheCountsPerKeyAsCsv)
         EXPECT_NE(counts.find(row), std::string::npos) << row;
 }
 
-TEST_F(CommandLineJackTest, HeadlessTestForAFixedTimeWritesToStandardOutput)
+TEST_F(CommandLineJackTest, HeadlessRunForAFixedTimeWritesToStandardOutput)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -144,7 +144,7 @@ TEST_F(CommandLineJackTest, HeadlessTestForAFixedTimeWritesToStandardOutput)
     EXPECT_EQ(output, ExpectedReport(Sent{}, "keys:out"));
 }
 
-TEST_F(CommandLineJackTest, HeadlessTestOfNoSuchInputFailsAndWritesNothing)
+TEST_F(CommandLineJackTest, HeadlessRunOfNoSuchInputFailsAndWritesNothing)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -202,10 +202,62 @@ TEST_F(CommandLineJackTest, StandardOutputThatCannotBeWrittenIsTold)
     }
 }
 
+// Standard output by its name takes what the program writes there, a pipe as well as any: the
+// report, or the MIDI file while the report goes to a file.
+TEST_F(CommandLineJackTest, StandardOutputByItsNameTakesTheReportOrTheMidiFile)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const std::vector<std::string> headless{"--headless", "--device", "keys:out", "--seconds", "0.2"};
+    std::vector<std::string> arguments = headless;
+    arguments.insert(arguments.end(), {"--output", "/dev/stdout"});
+    const auto [reportCode, report] = RunProgram(arguments, ChildProcess::Errors::WithOutput);
+    EXPECT_EQ(reportCode, 0);
+    EXPECT_EQ(report, ExpectedReport(Sent{}, "keys:out"));
+
+    arguments = headless;
+    arguments.insert(arguments.end(), {"--midi", "/proc/self/fd/1", "--output", folder / "report.txt"});
+    const auto [midiCode, midi] = RunProgram(arguments, ChildProcess::Errors::WithOutput);
+    EXPECT_EQ(midiCode, 0);
+    EXPECT_EQ(midi.substr(0, 4), "MThd") << midi;
+    EXPECT_EQ(ReadFile(folder / "report.txt"), ExpectedReport(Sent{}, "keys:out"));
+}
+
+// A file that leads to standard output while the report goes there would be mixed into it: it is
+// refused, by whatever name it is given, before anything is written, with exit code 2 and why.
+TEST_F(CommandLineJackTest, AFileOnStandardOutputBesideTheReportIsRefused)
+{
+    const fs::path sent = folder / "sent.txt";
+    std::ofstream(sent) << "earlier";
+    fs::create_symlink("/dev/stdout", folder / "link");
+    const std::string intoAPipe = R"(exec "$0" "$@")";
+    const struct {
+        const char* name;
+        std::string script;
+        std::vector<std::string> arguments;
+        const char* option;
+    } cases[] = {
+        {"/dev/stdout", intoAPipe, {"--midi", "/dev/stdout"}, "--midi"},
+        {"/proc/self/fd/1", intoAPipe, {"--csv", "/proc/self/fd/1"}, "--csv"},
+        {"a link to /dev/stdout", intoAPipe, {"--midi", folder / "link"}, "--midi"},
+        {"the file standard output goes to", R"(exec "$0" "$@" >>")" + sent.string() + "\"", {"--csv", sent}, "--csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"--headless", "--device", "keys:out", "--seconds", "0.2"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto [code, output] = RunProgramRedirected(c.script, arguments);
+        EXPECT_EQ(code, ExitBadArguments);
+        EXPECT_EQ(output, "oxtarel-quorvath: " + std::string(c.option)
+                              + " names standard output, where the report goes\nTry 'oxtarel-quorvath --help'.\n");
+        EXPECT_EQ(ReadFile(sent), "earlier");
+    }
+}
+
 // Where the report may go: a device or a FIFO is written in place, a link is written through, a
 // name is never made longer, no name another program could plant is used, and the same file is
 // never given twice.
-TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportWhereverItIsSent)
+TEST_F(CommandLineJackTest, HeadlessRunWritesTheReportWhereverItIsSent)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -284,7 +336,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportWhereverItIsSent)
     }
 }
 
-TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportIntoAFifo)
+TEST_F(CommandLineJackTest, HeadlessRunWritesTheReportIntoAFifo)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -301,7 +353,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesTheReportIntoAFifo)
 
 // A FIFO that no program reads: the run waits for a reader, as a shell's redirection would, and
 // a stop signal ends that wait at once with exit code 3 and why.
-TEST_F(CommandLineJackTest, HeadlessTestWaitingForAFifosReaderEndsOnASignal)
+TEST_F(CommandLineJackTest, HeadlessRunWaitingForAFifosReaderEndsOnASignal)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -317,6 +369,59 @@ TEST_F(CommandLineJackTest, HeadlessTestWaitingForAFifosReaderEndsOnASignal)
     EXPECT_EQ(WEXITSTATUS(*status), 3);
     EXPECT_EQ(program.ReadAll(1s), "oxtarel-quorvath: cannot write '" + fifo.string() + "': no program reads from it\n");
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A FIFO whose reader holds it open and reads nothing, as the report, as the MIDI file or as
+// standard output: once the run has ended, a stop signal ends the wait for it with exit code 3
+// and why, and the report still goes where it may.
+TEST_F(CommandLineJackTest, HeadlessRunWritingIntoAFifoThatNobodyReadsEndsOnAStopSignal)
+{
+    TestInstrument keys("keys", {});
+    ASSERT_TRUE(keys.Ready());
+    const fs::path fifo = folder / "fifo";
+    const fs::path report = folder / "report.txt";
+    const std::string stalled = "': the program reading from it has stopped reading\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> command;
+        std::string errors;
+        bool reported;  // whether the report is written to report.txt all the same
+    } cases[] = {
+        {"the report", {QUORVATH_PROGRAM, "--output", fifo}, "oxtarel-quorvath: cannot write '" + fifo.string() + stalled, false},
+        {"the MIDI file",
+         {QUORVATH_PROGRAM, "--midi", fifo, "--output", report},
+         "oxtarel-quorvath: cannot write '" + fifo.string() + stalled,
+         true},
+        {"standard output",
+         {"/bin/bash", "-c", R"(exec "$0" "$@" >")" + fifo.string() + "\"", QUORVATH_PROGRAM},
+         "oxtarel-quorvath: cannot write the report to standard output: the program reading from it has stopped "
+         "reading\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + strsignal(signal));
+            fs::remove(fifo);
+            fs::remove(report);
+            StalledFifo reader(fifo);
+            ASSERT_TRUE(reader.Ready());
+            std::vector<std::string> command = c.command;
+            command.insert(command.end(), {"--headless", "--device", "keys:out"});
+            ChildProcess program(command, ChildProcess::Errors::WithOutput);
+            ASSERT_TRUE(ConnectedTo("keys:out"));
+            program.Signal(signal);
+            // The input closes once the run has ended, before the files are written.
+            ASSERT_TRUE(WaitForConnection("keys:out", false));
+            program.Signal(signal);
+            const auto status = program.Wait(10s);
+            ASSERT_TRUE(status) << "still waiting 10 s after the second signal";
+            ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+            EXPECT_EQ(WEXITSTATUS(*status), ExitCannotWrite);
+            EXPECT_EQ(program.ReadAll(1s), c.errors);
+            EXPECT_EQ(ReadFile(report), c.reported ? ExpectedReport(Sent{}, "keys:out") : "");
+            EXPECT_TRUE(fs::is_fifo(fifo));
+        }
+    }
 }
 
 // Names are listed as the dialog shows them, one line each: controls, invisible and invalid
@@ -358,7 +463,7 @@ TEST_F(CommandLineJackTest, ReportLabelIsTheShownName)
 
 // A source that goes away during the test: the report of what came is written, then the loss is
 // told and the exit code is 4.
-TEST_F(CommandLineJackTest, HeadlessTestTellsOfAnInputThatWentAway)
+TEST_F(CommandLineJackTest, HeadlessRunTellsOfAnInputThatWentAway)
 {
     auto source = std::make_unique<JackSource>("Pads", "out");
     ASSERT_TRUE(source->Ready());
@@ -409,7 +514,7 @@ Played ChannelMessages(int count)
 
 // Every channel message of the run reaches the MIDI file, in order, while the run goes on; the
 // file is whole once the run has ended.
-TEST_F(CommandLineJackTest, HeadlessTestWritesEveryMessageIntoAMidiFile)
+TEST_F(CommandLineJackTest, HeadlessRunWritesEveryMessageIntoAMidiFile)
 {
     JackSource source("Pads", "out");
     ASSERT_TRUE(source.Ready());
@@ -444,7 +549,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesEveryMessageIntoAMidiFile)
 
 // Notes at known frames, within a period and periods apart, are in the MIDI file as far apart in
 // ticks as in frames at the server's rate: within a tick, as each time is rounded to its nearest.
-TEST_F(CommandLineJackTest, HeadlessTestWritesNotesIntoTheMidiFileAtTheirFrames)
+TEST_F(CommandLineJackTest, HeadlessRunWritesNotesIntoTheMidiFileAtTheirFrames)
 {
     JackSource source("Timed", "out");
     ASSERT_TRUE(source.Ready());
@@ -485,9 +590,94 @@ TEST_F(CommandLineJackTest, HeadlessTestWritesNotesIntoTheMidiFileAtTheirFrames)
     }
 }
 
+// A run cut short (here killed) leaves a MIDI file that a reader reads to its last event: the
+// track's length is written each time the run writes the events that came, End of Track only at
+// the end.
+TEST_F(CommandLineJackTest, HeadlessRunKilledLeavesAMidiFileReadToItsLastEvent)
+{
+    JackSource source("Pads", "out");
+    ASSERT_TRUE(source.Ready());
+    const fs::path midi = folder / "run.mid";
+    ChildProcess program({QUORVATH_PROGRAM, "--headless", "--device", source.FullName(), "--output", folder / "report.txt",
+                          "--midi", midi});
+    ASSERT_TRUE(ConnectedTo(source.FullName()));
+    const Played played = ChannelMessages(900);
+    ASSERT_GE(source.SendEventsRetrying(played.events), 0);
+    ASSERT_TRUE(Eventually([&] { return ReadMidiFile(midi).messages.size() == played.messages.size(); }, 30s))
+        << "the file never read as holding every event: " << ReadMidiFile(midi).messages.size();
+    program.Signal(SIGKILL);
+    ASSERT_TRUE(program.Wait(5s));
+
+    const MidiFileAsRead file = ReadMidiFile(midi);
+    EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(file.messages, played.messages);
+    EXPECT_EQ(file.others, std::vector<std::string>{"0 tempo 500000"});
+}
+
+// What a reader makes of a MIDI file cut short part of the way by a file that took no more,
+// into which only this message was played: it reads the file to its last event, and nothing is
+// left after that but the part of one event that did not fit.
+void ExpectReadToItsLastEvent(const fs::path& midi, const std::vector<std::uint8_t>& played)
+{
+    const std::string bytes = ReadFile(midi);
+    ASSERT_GE(bytes.size(), 22u);
+    std::uint64_t length = 0;
+    for (int i = 18; i < 22; ++i)
+        length = length << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    EXPECT_LE(22 + length, bytes.size());
+    EXPECT_LT(bytes.size() - 22 - length, 4 + played.size()) << "more than a part of one event is left out";
+    const MidiFileAsRead file = ReadMidiFile(midi);
+    EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(file.others, std::vector<std::string>{"0 tempo 500000"});
+    EXPECT_FALSE(file.messages.empty());
+    const std::string text = MidiMessageText(played[0] | played[1] << 8 | played[2] << 16);
+    EXPECT_EQ(file.messages, std::vector<std::string>(file.messages.size(), text));
+}
+
+// A MIDI file on a full file system (a small tmpfs in a mount namespace of the run's own, where
+// this user may make one): the report is still written, exit code 3 says why, and the MIDI file
+// reads to its last event.
+TEST_F(CommandLineJackTest, HeadlessRunOnAFullDiskLeavesAMidiFileReadToItsLastEvent)
+{
+    const fs::path disk = folder / "disk";
+    fs::create_directory(disk);
+    {
+        ChildProcess probe({"/usr/bin/unshare", "-m", "/usr/bin/mount", "-t", "tmpfs", "-o", "size=8k", "quorvath-test", disk});
+        const auto status = probe.Wait(20s);
+        if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+            GTEST_SKIP() << "this user may not make a file system of its own";
+    }
+    JackSource source("Pads", "out");
+    ASSERT_TRUE(source.Ready());
+    const fs::path copy = folder / "run.mid";
+    const fs::path report = folder / "report.txt";
+    // 8 KiB, as a disk that fills; the file is copied out before the file system goes with the run.
+    const char* const script = R"(disk=$0 copy=$1; shift
+        mount -t tmpfs -o size=8k quorvath-test "$disk" || exit 97
+        "$@" & child=$!
+        trap 'kill -TERM "$child"' TERM
+        while kill -0 "$child" 2>/dev/null; do wait "$child"; code=$?; done
+        cp "$disk/run.mid" "$copy"
+        exit "$code")";
+    ChildProcess program({"/usr/bin/unshare", "-m", "/bin/bash", "-c", script, disk, copy, QUORVATH_PROGRAM, "--headless", "--device",
+                          source.FullName(), "--output", report, "--midi", disk / "run.mid"},
+                         ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(ConnectedTo(source.FullName()));
+    const std::vector<std::uint8_t> note{0x90, 60, 64};
+    const std::vector<std::vector<std::uint8_t>> notes(3000, note);
+    ASSERT_GE(source.SendEventsRetrying(notes), 0);
+    // Counted once the periods they went in have been processed.
+    ASSERT_TRUE(source.Cycles(3));
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    EXPECT_EQ(code, ExitCannotWrite);
+    EXPECT_EQ(errors, "oxtarel-quorvath: cannot write '" + (disk / "run.mid").string() + "': No space left on device\n");
+    EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 3000) << ReadFile(report);
+    ExpectReadToItsLastEvent(copy, note);
+}
+
 // A file that cannot be made, whichever it is, ends the run at once, before the input is looked
 // for, let alone opened, and none of the files is written.
-TEST_F(CommandLineJackTest, HeadlessTestWithAFileThatCannotBeMadeEndsAtOnce)
+TEST_F(CommandLineJackTest, HeadlessRunWithAFileThatCannotBeMadeEndsAtOnce)
 {
     TestInstrument keys("keys", {});
     ASSERT_TRUE(keys.Ready());
@@ -526,7 +716,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWithAFileThatCannotBeMadeEndsAtOnce)
 
 // A MIDI file that stops taking bytes part of the way (at a file size limit the shell sets): the
 // report is still written, then exit code 3 and why.
-TEST_F(CommandLineJackTest, HeadlessTestWhoseMidiFileFailsPartWayStillWritesTheReport)
+TEST_F(CommandLineJackTest, HeadlessRunWhoseMidiFileFailsPartWayStillWritesTheReport)
 {
     JackSource source("Pads", "out");
     ASSERT_TRUE(source.Ready());
@@ -544,6 +734,7 @@ TEST_F(CommandLineJackTest, HeadlessTestWhoseMidiFileFailsPartWayStillWritesTheR
     EXPECT_EQ(code, ExitCannotWrite);
     EXPECT_EQ(errors, "oxtarel-quorvath: cannot write '" + midi.string() + "': File too large\n");
     EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 3000) << ReadFile(report);
+    ExpectReadToItsLastEvent(midi, notes.front());
 }
 
 }  // namespace

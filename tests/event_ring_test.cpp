@@ -75,7 +75,7 @@ using CapturedEventsTest = TallyTest;
 std::vector<CapturedEvent> DrainCaptured()
 {
     std::vector<CapturedEvent> events;
-    DrainCapturedEvents([&events](const CapturedEvent& event) { events.push_back(event); });
+    CapturedEventReader().Take([&events](const CapturedEvent& event) { events.push_back(event); });
     return events;
 }
 

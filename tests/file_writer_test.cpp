@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -227,11 +228,85 @@ TEST_F(FileWriterTest, AFifoThatNoProgramReadsIsWaitedForOnlyAsLongAsAsked)
     const auto readerComes = [&] {
         if (!received.valid())
             received = std::async(std::launch::async, [&fifo] { return ReadFifo(fifo); });
-        std::this_thread::sleep_for(ReaderPoll);
         return true;
     };
     EXPECT_TRUE(WriteFileWhole(fifo.string(), Bytes, problem, readerComes)) << problem;
     EXPECT_EQ(received.get(), Bytes);
+}
+
+// A FIFO whose reader holds it open and reads nothing is given up on as one without a reader is:
+// once the caller says to stop waiting, or by default after the same 2 s, so that no save hangs.
+TEST_F(FileWriterTest, AFifoWhoseReaderReadsNothingIsGivenUpOn)
+{
+    using namespace std::chrono_literals;
+    for (const bool asking : {true, false}) {
+        SCOPED_TRACE(asking ? "until the caller says to stop" : "by default");
+        const fs::path path = folder / (asking ? "asking" : "default");
+        StalledFifo fifo(path);
+        ASSERT_TRUE(fifo.Ready());
+        int asked = 0;
+        const auto started = std::chrono::steady_clock::now();
+        auto writing = std::async(std::launch::async, [&] {
+            std::string problem;
+            const bool written = asking ? WriteFileWhole(path.string(), Bytes, problem, [&asked] { return ++asked < 3; })
+                                        : WriteFileWhole(path.string(), Bytes, problem);
+            return std::pair{written, problem};
+        });
+        const bool ended = writing.wait_for(30s) == std::future_status::ready;
+        const auto took = std::chrono::steady_clock::now() - started;
+        fifo.CloseReader();  // a write still waiting fails now, so that the test ends
+        ASSERT_TRUE(ended) << "the write went on waiting";
+        const auto [written, problem] = writing.get();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(problem, "the program reading from it has stopped reading");
+        if (asking) {
+            EXPECT_EQ(asked, 3);
+        } else {
+            EXPECT_GE(took, 2s);
+        }
+        EXPECT_TRUE(fs::is_fifo(path));
+    }
+}
+
+// A reader that reads nothing for a while and then reads again gets every byte, in order.
+TEST_F(FileWriterTest, AFifoWhoseReaderReadsAgainGetsEveryByte)
+{
+    const fs::path path = folder / "fifo";
+    StalledFifo fifo(path);
+    ASSERT_TRUE(fifo.Ready());
+    std::future<std::string> received;
+    const auto readerComesBack = [&] {
+        if (!received.valid())
+            received = std::async(std::launch::async, [&fifo] { return fifo.ReadAll(); });
+        return true;
+    };
+    const std::string many(1 << 18, 'x');  // many times what the FIFO holds
+    std::string problem;
+    EXPECT_TRUE(WriteFileWhole(path.string(), many, problem, readerComesBack)) << problem;
+    ASSERT_TRUE(received.valid()) << "the write never waited";
+    EXPECT_EQ(received.get(), std::string(fifo.Filled(), 'f') + many);
+}
+
+// A pipe the process holds open is written by the names /proc gives it (/dev/stdout leads there
+// for standard output), though they lead on to no name of the pipe's own.
+TEST_F(FileWriterTest, APipeIsWrittenByItsNameInProc)
+{
+    for (const char* folderOfFds : {"/proc/self/fd/", "/dev/fd/"}) {
+        SCOPED_TRACE(folderOfFds);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const std::string name = folderOfFds + std::to_string(ends[1]);
+        std::string problem;
+        EXPECT_TRUE(CanWriteFile(name, FileWriting::Whole, problem)) << problem;
+        EXPECT_TRUE(WriteFileWhole(name, Bytes, problem)) << problem;
+        ::close(ends[1]);
+        std::string received;
+        char chunk[256];
+        for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+            received.append(chunk, static_cast<std::size_t>(got));
+        ::close(ends[0]);
+        EXPECT_EQ(received, Bytes);
+    }
 }
 
 // A reader that has gone is a failure to write, not the end of the process.

@@ -19,8 +19,8 @@
 #include "capture/EventRing.h"
 #include "capture/LossTally.h"
 #include "capture/MidiIn.h"
+#include "capture/SteadyClock.h"
 #include "events/TimingRules.h"
-#include "platform/SteadyClock.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_P(JackTimingTest, NotesAreTheirFramesApartOnALoadedMachineAndAcrossLatePeri
 
     selectedMidiIn = FindMidiInDevice(source.FullName());
     ASSERT_GE(selectedMidiIn, 0);
-    const std::int64_t opened = platform::SteadyMicros();
+    const std::int64_t opened = SteadyMicros();
     ASSERT_EQ(OpenMidiIn(), 0);
     ASSERT_TRUE(OurInputConnectedTo(source.FullName()));
     BusyLoad load;
@@ -94,13 +94,13 @@ TEST_P(JackTimingTest, NotesAreTheirFramesApartOnALoadedMachineAndAcrossLatePeri
     // Two periods come late by a few periods each, while the notes are on their way.
     source.StallCycle(20, std::chrono::microseconds(4 * period * 1'000'000 / rate));
     source.StallCycle(60, std::chrono::microseconds(4 * period * 1'000'000 / rate));
-    const std::int64_t sent = platform::SteadyMicros();
+    const std::int64_t sent = SteadyMicros();
     ASSERT_TRUE(source.SendEventsAtFrames(events));
     ASSERT_TRUE(WaitForNotes(events.size()));
-    const std::int64_t received = platform::SteadyMicros();
+    const std::int64_t received = SteadyMicros();
 
     std::vector<Captured> captured;
-    DrainCapturedEvents([&](const CapturedEvent& event) {
+    CapturedEventReader().Take([&](const CapturedEvent& event) {
         captured.push_back({events[std::min(captured.size(), events.size() - 1)].frame, event.message,
                             static_cast<std::int64_t>(event.micros)});
     });

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MidiFileReader.h"
+#include "SpecialFiles.h"
 #include "TallyMessages.h"
 #include "events/EventLog.h"
 #include "events/MidiFile.h"
@@ -47,6 +48,9 @@ const std::vector<Event> Played = {
 
 // What the file must hold for an event at micros: the time since the start in ticks, unrounded.
 double ExactTick(std::uint64_t micros) { return micros > Start ? static_cast<double>(micros - Start) * 960 / 500'000 : 0; }
+
+// A FIFO's reader that reads only once the stream has finished: the stream never waits for it.
+bool NoWait() { return false; }
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -140,7 +144,7 @@ TEST_F(MidiFileTest, StreamWritesWhatTheWholeFileHolds)
         ASSERT_TRUE(stream.Open(path.string(), Start, problem)) << problem;
         for (const Event& event : Played)
             ASSERT_TRUE(stream.Add(event.micros, event.message, problem)) << problem;
-        ASSERT_TRUE(stream.Finish(problem)) << problem;
+        ASSERT_TRUE(stream.Finish(problem, NoWait)) << problem;
         EXPECT_FALSE(stream.Add(Start + Hour * 2, NoteOn(0, 60, 1), problem));
 
         std::string bytes;
@@ -154,6 +158,35 @@ TEST_F(MidiFileTest, StreamWritesWhatTheWholeFileHolds)
         }
         EXPECT_EQ(bytes, BuildMidiFile(log));
     }
+}
+
+// At each checkpoint the file as it stands is read to its last event, as a run cut short
+// leaves it: without End of Track, which only Finish writes, and without what came after.
+TEST_F(MidiFileTest, StreamIsReadToTheLastEventOfItsLastCheckpoint)
+{
+    const fs::path path = folder / "stream.mid";
+    MidiFileStream stream;
+    std::string problem;
+    ASSERT_TRUE(stream.Open(path.string(), Start, problem)) << problem;
+    EXPECT_EQ(ReadMidiFile(path.string()).others, std::vector<std::string>{"0 tempo 500000"});
+    std::vector<std::string> added;
+    for (const Event& event : Played) {
+        ASSERT_TRUE(stream.Add(event.micros, event.message, problem)) << problem;
+        added.push_back(MidiMessageText(event.message));
+    }
+    ASSERT_TRUE(stream.Checkpoint(problem)) << problem;
+    ASSERT_TRUE(stream.Add(Start + Hour * 2, NoteOn(0, 62, 1), problem)) << problem;
+
+    const MidiFileAsRead cut = ReadMidiFile(path.string());
+    EXPECT_EQ(cut.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(cut.messages, added);
+    EXPECT_EQ(cut.others, std::vector<std::string>{"0 tempo 500000"});
+
+    ASSERT_TRUE(stream.Finish(problem, NoWait)) << problem;
+    const MidiFileAsRead whole = ReadMidiFile(path.string());
+    added.push_back(MidiMessageText(NoteOn(0, 62, 1)));
+    EXPECT_EQ(whole.messages, added);
+    EXPECT_EQ(whole.others.back(), std::to_string(whole.ticks.back()) + " end");
 }
 
 TEST_F(MidiFileTest, StreamThatCannotBeCreatedSaysWhy)
@@ -177,13 +210,35 @@ TEST_F(MidiFileTest, StreamThatCannotBeCreatedSaysWhy)
         problem.clear();
         EXPECT_FALSE(stream.Add(Start, NoteOn(0, 60, 1), problem));
         EXPECT_EQ(problem, c.reason);
-        EXPECT_FALSE(stream.Finish(problem));
+        EXPECT_FALSE(stream.Finish(problem, NoWait));
         EXPECT_EQ(problem, c.reason);
     }
     EXPECT_FALSE(fs::exists(folder / "missing"));
 }
 
-// A file that stops taking bytes part of the way (here at the process's file size limit).
+// A FIFO whose reader holds it open and reads nothing: Finish waits on it only while asked to,
+// then says why, and the stream stops.
+TEST_F(MidiFileTest, StreamIntoAFifoThatNobodyReadsSaysWhy)
+{
+    const fs::path path = folder / "stalled.mid";
+    StalledFifo fifo(path);
+    ASSERT_TRUE(fifo.Ready());
+    MidiFileStream stream;
+    std::string problem;
+    ASSERT_TRUE(stream.Open(path.string(), Start, problem)) << problem;
+    for (const Event& event : Played)
+        ASSERT_TRUE(stream.Add(event.micros, event.message, problem)) << problem;
+    int asked = 0;
+    EXPECT_FALSE(stream.Finish(problem, [&asked] { return ++asked < 3; }));
+    EXPECT_EQ(problem, "the program reading from it has stopped reading");
+    EXPECT_EQ(asked, 3);
+    std::string later;
+    EXPECT_FALSE(stream.Add(Start + Hour * 2, NoteOn(0, 60, 1), later));
+    EXPECT_EQ(later, problem);
+}
+
+// A file that stops taking bytes part of the way (here at the process's file size limit), as a
+// full disk does: it says why, stops, and a reader reads it to the last event that went in whole.
 TEST_F(MidiFileTest, StreamThatCannotBeWrittenAnyMoreSaysWhyAndStops)
 {
     rlimit old{};
@@ -202,7 +257,7 @@ TEST_F(MidiFileTest, StreamThatCannotBeWrittenAnyMoreSaysWhyAndStops)
     std::string later;
     const bool addedLater = stream.Add(Start + Hour, NoteOn(0, 61, 64), later);
     std::string finished;
-    const bool finishedWell = stream.Finish(finished);
+    const bool finishedWell = stream.Finish(finished, NoWait);
 
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
@@ -213,6 +268,10 @@ TEST_F(MidiFileTest, StreamThatCannotBeWrittenAnyMoreSaysWhyAndStops)
     EXPECT_EQ(later, "File too large");
     EXPECT_FALSE(finishedWell);
     EXPECT_EQ(finished, "File too large");
+    const MidiFileAsRead file = ReadMidiFile((folder / "full.mid").string());
+    EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(file.messages, std::vector<std::string>(added, MidiMessageText(NoteOn(0, 60, 64))));
+    EXPECT_EQ(file.others, std::vector<std::string>{"0 tempo 500000"});
 }
 
 }  // namespace

@@ -320,6 +320,12 @@
         <source>MIDI files (*.mid);;All files (*)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>%n of the events shown have left the log since the pause</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TfrmHistogram</name>

@@ -323,6 +323,13 @@
         <source>MIDI files (*.mid);;All files (*)</source>
         <translation>MIDI-Dateien (*.mid);;Alle Dateien (*)</translation>
     </message>
+    <message numerus="yes">
+        <source>%n of the events shown have left the log since the pause</source>
+        <translation>
+            <numerusform>%n angezeigtes Ereignis ist seit der Pause aus dem Protokoll gefallen</numerusform>
+            <numerusform>%n angezeigte Ereignisse sind seit der Pause aus dem Protokoll gefallen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TfrmHistogram</name>

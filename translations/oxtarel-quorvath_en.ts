@@ -19,6 +19,16 @@
     </message>
 </context>
 <context>
+    <name>TfrmEventLog</name>
+    <message numerus="yes">
+        <source>%n of the events shown have left the log since the pause</source>
+        <translation>
+            <numerusform>%n of the events shown has left the log since the pause</numerusform>
+            <numerusform>%n of the events shown have left the log since the pause</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TfrmMain</name>
     <message numerus="yes">
         <source>Input overrun: %1 messages lost, %n period(s) missed</source>

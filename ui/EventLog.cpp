@@ -50,6 +50,10 @@ QString DroppedText(std::uint64_t count)
 {
     return TfrmEventLog::tr("%1 captured events were lost before the log took them in").arg(count);
 }
+QString LeftWhilePausedText(int count)
+{
+    return TfrmEventLog::tr("%n of the events shown have left the log since the pause", nullptr, count);
+}
 
 }  // namespace
 
@@ -73,7 +77,9 @@ TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent
     // Room for the largest count, fixed: a tick that changes a count then repaints the line alone,
     // and lays out nothing.
     constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
-    const std::pair<QLabel*, QString> lines[] = {{ui.lblEvicted, EvictedText(largest)}, {ui.lblDropped, DroppedText(largest)}};
+    const std::pair<QLabel*, QString> lines[] = {{ui.lblEvicted, EvictedText(largest)},
+                                                 {ui.lblDropped, DroppedText(largest)},
+                                                 {ui.lblLeftWhilePaused, LeftWhilePausedText(static_cast<int>(EventLog::Capacity))}};
     for (const auto& [line, longest] : lines) {
         line->setText(longest);
         line->setFixedSize(line->sizeHint());
@@ -83,16 +89,17 @@ TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent
         ui.lblKeyName->setText(key == EventLogModel::AllKeys ? QString() : QString::fromStdString(NoteName(key)));
         model.SetKeyFilter(key);
         FollowNewest();
+        ShowLosses();
     });
     connect(ui.chkShowOthers, &QCheckBox::toggled, this, [this](bool show) {
         model.SetShowOthers(show);
         FollowNewest();
+        ShowLosses();
     });
     connect(ui.chkPause, &QCheckBox::toggled, this, [this](bool paused) {
-        if (!paused) {
-            Refresh();
-            FollowNewest();
-        }
+        model.Hold(paused);
+        Refresh();
+        FollowNewest();
     });
     connect(ui.spnWindow, &QSpinBox::valueChanged, this, [this](int ms) {
         this->feed.SetWindowMs(static_cast<std::uint32_t>(ms));
@@ -109,9 +116,8 @@ void TfrmEventLog::Refresh()
     // Scrolled to the newest before the new rows came: then it goes on following.
     const QScrollBar* bar = ui.EventTable->verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
-    const bool paused = ui.chkPause->isChecked();
-    model.Update(paused);
-    if (following && !paused)
+    model.Update();
+    if (following && !ui.chkPause->isChecked())
         ui.EventTable->scrollToBottom();
     ShowLosses();
 }
@@ -135,6 +141,12 @@ void TfrmEventLog::ShowLosses()
         droppedShown = dropped;
         ui.lblDropped->setText(DroppedText(dropped));
         ui.lblDropped->setVisible(dropped != 0);
+    }
+    const int left = model.LeftWhileHeld();
+    if (left != leftWhilePausedShown) {
+        leftWhilePausedShown = left;
+        ui.lblLeftWhilePaused->setText(LeftWhilePausedText(left));
+        ui.lblLeftWhilePaused->setVisible(left != 0);
     }
 }
 

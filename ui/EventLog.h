@@ -10,8 +10,8 @@
 // The event log window: every captured note (and, when asked, the other channel messages) with
 // its time, its gap to the last strike on its key and what the timing rules found, newest at the
 // bottom; it follows the newest until the user scrolls up or pauses. Pause freezes the rows shown,
-// never the log. It follows the log at each display tick while open; closing it only hides it.
-// Interface thread only.
+// those whose events leave the log meanwhile included, never the log. It follows the log at each
+// display tick while open; closing it only hides it. Interface thread only.
 class TfrmEventLog : public QWidget {
     Q_OBJECT
 public:
@@ -46,4 +46,5 @@ private:
     // Losses as shown, so that a tick sets the labels only when they change.
     std::uint64_t evictedShown = 0;
     std::uint64_t droppedShown = 0;
+    int leftWhilePausedShown = 0;
 };

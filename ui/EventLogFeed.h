@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
+#include "capture/EventRing.h"
 #include "events/EventLog.h"
 
 // The program's event log and how it is fed: restarted when an input opens and at Clear Data,
@@ -24,11 +24,10 @@ public:
     // Restarts so far: a view that took in rows of the log before a restart starts again.
     std::uint32_t Restarts() const { return restarts; }
     // Captured events that a full ring dropped since the last restart, never to reach the log.
-    std::uint64_t Dropped() const;
+    std::uint64_t Dropped() const { return captured.Dropped(); }
 
 private:
     EventLog log;
+    CapturedEventReader captured;
     std::uint32_t restarts = 0;
-    std::uint64_t droppedBefore = 0;
-    std::uint64_t droppedSeen = 0;  // the ring's drops at the last drain
 };

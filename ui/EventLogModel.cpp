@@ -98,28 +98,35 @@ bool EventLogModel::Passes(const LoggedEvent& event) const
     return showOthers || IsNoteMessage(event.message);
 }
 
-void EventLogModel::Update(bool hold)
+void EventLogModel::FollowRestart()
 {
+    if (feed.Restarts() == restarts)
+        return;
+    beginResetModel();
+    rows.clear();
+    taken = 0;
+    heldEvents.clear();
+    heldFirst = 0;
+    restarts = feed.Restarts();
+    endResetModel();
+}
+
+void EventLogModel::Update()
+{
+    FollowRestart();
+    if (held)
+        return;
     const EventLog& log = feed.Log();
-    if (feed.Restarts() != restarts) {
-        beginResetModel();
-        rows.clear();
-        taken = 0;
-        restarts = feed.Restarts();
-        endResetModel();
-    }
     const std::uint64_t evicted = log.Evicted();
     const auto gone = static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), evicted) - rows.begin());
     // Events added and gone again since the last update are never shown.
     const std::uint64_t first = std::max(taken, evicted);
     const std::uint64_t end = log.Appended();
     std::vector<std::uint64_t> added;
-    if (!hold) {
-        taken = end;
-        for (std::uint64_t number = first; number < end; ++number)
-            if (Passes(log.At(static_cast<std::size_t>(number - evicted))))
-                added.push_back(number);
-    }
+    taken = end;
+    for (std::uint64_t number = first; number < end; ++number)
+        if (Passes(log.At(static_cast<std::size_t>(number - evicted))))
+            added.push_back(number);
     // As many rows as come at the end take the place of those leaving at the front: the table
     // keeps its length and its rows show later events, so the view has no rows to move.
     const std::size_t shifted = std::min(gone, added.size());
@@ -141,15 +148,43 @@ void EventLogModel::Update(bool hold)
     }
 }
 
+void EventLogModel::Hold(bool hold)
+{
+    if (hold == held)
+        return;
+    if (hold) {
+        // Rows whose events left the log since the last update go first: they can no longer be copied.
+        Update();
+        // A copy of what the rows may show, so that the filter can change while held too.
+        const EventLog& log = feed.Log();
+        heldFirst = log.Evicted();
+        heldEvents.clear();
+        for (std::uint64_t number = heldFirst; number < taken; ++number)
+            heldEvents.push_back(log.At(static_cast<std::size_t>(number - heldFirst)));
+        held = true;
+        return;
+    }
+    held = false;
+    heldEvents = {};
+    Update();
+}
+
+int EventLogModel::LeftWhileHeld() const
+{
+    if (!held)
+        return 0;
+    const std::uint64_t evicted = feed.Log().Evicted();
+    return static_cast<int>(std::lower_bound(rows.begin(), rows.end(), evicted) - rows.begin());
+}
+
 void EventLogModel::Refilter()
 {
-    const EventLog& log = feed.Log();
     beginResetModel();
     rows.clear();
     if (feed.Restarts() == restarts) {
-        const std::uint64_t evicted = log.Evicted();
-        for (std::uint64_t number = evicted; number < taken; ++number)
-            if (Passes(log.At(static_cast<std::size_t>(number - evicted))))
+        const std::uint64_t first = held ? heldFirst : feed.Log().Evicted();
+        for (std::uint64_t number = first; number < taken; ++number)
+            if (const LoggedEvent* event = Event(number); event != nullptr && Passes(*event))
                 rows.push_back(number);
     }
     endResetModel();
@@ -177,17 +212,23 @@ void EventLogModel::EventsJudgedAgain()
         emit dataChanged(index(0, Flag), index(static_cast<int>(rows.size()) - 1, Flag));
 }
 
-// The view may ask between a change of the log and the next update: what has left the log, or
-// belongs to the one before a restart, reads as empty.
-const LoggedEvent* EventLogModel::EventAt(int row) const
+const LoggedEvent* EventLogModel::Event(std::uint64_t number) const
 {
+    if (held)
+        return number >= heldFirst && number - heldFirst < heldEvents.size() ? &heldEvents[number - heldFirst] : nullptr;
     const EventLog& log = feed.Log();
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size() || feed.Restarts() != restarts)
-        return nullptr;
-    const std::uint64_t number = rows[static_cast<std::size_t>(row)];
     if (number < log.Evicted() || number - log.Evicted() >= log.Size())
         return nullptr;
     return &log.At(static_cast<std::size_t>(number - log.Evicted()));
+}
+
+// The view may ask between a change of the log and the next update: what has left the log (and
+// is not held), or belongs to the one before a restart, reads as empty.
+const LoggedEvent* EventLogModel::EventAt(int row) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size() || feed.Restarts() != restarts)
+        return nullptr;
+    return Event(rows[static_cast<std::size_t>(row)]);
 }
 
 QVariant EventLogModel::data(const QModelIndex& index, int role) const

@@ -374,7 +374,11 @@ void TfrmMain::Timer1Timer()
         || !velocityTally.dataChanged.exchange(false, std::memory_order_acquire))
         return;
 
-    ui.Gauge1->setValue(static_cast<int>(velocityTally.lastNoteOnVelocity.load(std::memory_order_relaxed)));
+    // The last Note On since Clear Data: the tally keeps the velocity of the last one before it,
+    // which a note-off after the clear would otherwise bring back.
+    const bool noteOnSinceClear = velocityTally.totalNotesOn.load(std::memory_order_relaxed) != 0;
+    const std::uint32_t velocity = velocityTally.lastNoteOnVelocity.load(std::memory_order_relaxed);
+    ui.Gauge1->setValue(noteOnSinceClear ? static_cast<int>(velocity) : 0);
     ForEachCell([](VelocityCell* cell, int tag) {
         const int velocity = tag == OffCellTag ? 0 : tag;
         if (velocityTally.velocityHits[velocity].load(std::memory_order_relaxed) != 0

@@ -6,7 +6,7 @@
 
 #include "capture/MidiIn.h"
 #include "cli/CommandLine.h"
-#include "cli/HeadlessTest.h"
+#include "cli/HeadlessRun.h"
 #include "cli/QtMessages.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
@@ -50,7 +50,7 @@ int RunWindows(int argc, char** argv, const QString& device)
 int main(int argc, char** argv)
 {
     InstallQtMessageHandler();
-    // Help, the list and the headless test need no display: they never make an application object.
+    // Help, the list and the headless run need no display: they never make an application object.
     const CommandLine command = ParseCommandLine(Arguments(argc, argv));
     switch (command.mode) {
     case CommandLine::Mode::Help:
@@ -66,9 +66,9 @@ int main(int argc, char** argv)
     case CommandLine::Mode::Headless:
         BlockStopSignals();
         IgnoreBrokenPipe();
-        return RunHeadlessTest({ArgumentBytes(command.device), command.seconds, ArgumentBytes(command.output),
-                                ArgumentBytes(command.csv), ArgumentBytes(command.midi)},
-                               STDOUT_FILENO, std::cerr);
+        return RunHeadless({ArgumentBytes(command.device), command.seconds, ArgumentBytes(command.output),
+                            ArgumentBytes(command.csv), ArgumentBytes(command.midi)},
+                           STDOUT_FILENO, std::cerr);
     case CommandLine::Mode::Window:
         break;
     }

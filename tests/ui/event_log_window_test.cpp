@@ -233,6 +233,63 @@ private slots:
         QCOMPARE(Cell(window, 4, EventLogModel::Time), QStringLiteral("0.0101"));
     }
 
+    // Pause freezes the rows shown also when their events leave the log, however far the log runs
+    // on, and through a change of filter; the line above the table says how many of them have
+    // left it since the pause. Unpausing shows the log as it is.
+    void pauseKeepsTheRowsWhoseEventsLeaveTheLog()
+    {
+        TfrmEventLog* window = EventLog();
+        auto* left = Find<QLabel>(window, "lblLeftWhilePaused");
+        QVERIFY(left);
+        QVERIFY(!left->isVisible());
+        CaptureNotes(5, 0);
+        Tick();
+        QStringList shown;
+        for (int row = 0; row < 5; ++row)
+            shown << Row(window, row);
+        const auto expectRowsAsShown = [&] {
+            QCOMPARE(Rows(window).rowCount(), 5);
+            for (int row = 0; row < 5; ++row)
+                QCOMPARE(Row(window, row), shown[row]);
+        };
+        Find<QCheckBox>(window, "chkPause")->click();
+
+        // The ring holds fewer than the log: a tick between the batches takes them in.
+        const struct {
+            int count;  // captured after what came before
+            const char* line;
+        } steps[] = {
+            {60000, nullptr},
+            {39996, "1 of the events shown has left the log since the pause"},
+            {4, "5 of the events shown have left the log since the pause"},
+            {50000, "5 of the events shown have left the log since the pause"},
+        };
+        double from = 10;
+        for (const auto& step : steps) {
+            CaptureNotes(step.count, from);
+            from += step.count * 0.1;
+            Tick();
+            expectRowsAsShown();
+            QCOMPARE(left->isVisible(), step.line != nullptr);
+            if (step.line)
+                QCOMPARE(left->text(), QString::fromLatin1(step.line));
+        }
+        QCOMPARE(frmMain->EventLogSource().Log().Size(), EventLog::Capacity);
+
+        auto* key = Find<QSpinBox>(window, "spnKeyFilter");
+        key->setValue(2);
+        QCOMPARE(Rows(window).rowCount(), 1);
+        QCOMPARE(Row(window, 0), shown[2]);
+        QCOMPARE(left->text(), QStringLiteral("1 of the events shown has left the log since the pause"));
+        key->setValue(EventLogModel::AllKeys);
+        expectRowsAsShown();
+
+        Find<QCheckBox>(window, "chkPause")->click();
+        QVERIFY(!left->isVisible());
+        QCOMPARE(Rows(window).rowCount(), static_cast<int>(EventLog::Capacity));
+        QCOMPARE(Cell(window, 0, EventLogModel::Time), QString::number((from - 100000 * 0.1) / 1000, 'f', 4));
+    }
+
     // The newest row stays in sight until the user scrolls up; back at the bottom, it follows again.
     void viewFollowsTheNewestUntilScrolledUp()
     {

@@ -90,7 +90,8 @@ private slots:
         ViewData();
         const QString before = Text();
         Play({0x00643C90});
-        QTest::qWait(250);  // ticks of the main window
+        // The main window has shown the note.
+        QTRY_COMPARE_WITH_TIMEOUT(Gauge1()->value(), 100, 5000);
         QVERIFY(frmData->isVisible());
         QCOMPARE(Text(), before);
 

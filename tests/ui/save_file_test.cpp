@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <future>
+#include <optional>
 
 #include "SpecialFiles.h"
 #include "UiFixture.h"
@@ -192,7 +193,8 @@ private slots:
 
     // Names a temporary beside them cannot be made from, links, and devices and FIFOs, which are
     // written in place: a device's error is told, and the device stays. A FIFO that no program
-    // reads is given up on after a short wait, so the window never hangs on it.
+    // reads, or whose reader reads nothing, is given up on after a short wait, so the window
+    // never hangs on it.
     void unusualTargets_data()
     {
         QTest::addColumn<QString>("target");
@@ -202,6 +204,8 @@ private slots:
         QTest::newRow("/dev/null") << "null" << QString();
         QTest::newRow("/dev/full") << "full" << QStringLiteral("No space left on device");
         QTest::newRow("a FIFO no program reads") << "fifo" << QStringLiteral("no program reads from it");
+        QTest::newRow("a FIFO whose reader reads nothing")
+            << "stalled" << QStringLiteral("the program reading from it has stopped reading");
     }
     void unusualTargets()
     {
@@ -209,6 +213,7 @@ private slots:
         QFETCH(QString, reason);
         ShowReport();
         QString path = Path("link.txt");
+        std::optional<StalledFifo> stalled;
         if (target == QLatin1String("long")) {
             path = folder->filePath(QString(255, QLatin1Char('r')));
         } else if (target == QLatin1String("link")) {
@@ -217,6 +222,10 @@ private slots:
         } else if (target == QLatin1String("fifo")) {
             path = Path("fifo");
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (target == QLatin1String("stalled")) {
+            path = Path("fifo");
+            stalled.emplace(QFile::encodeName(path).toStdString());
+            QVERIFY(stalled->Ready());
         } else {
             path = QString::fromStdString(StandInDevice(folder->path().toStdString(), target.toStdString()).string());
             QVERIFY(!path.isEmpty());
@@ -235,7 +244,7 @@ private slots:
         }
         if (target == QLatin1String("null") || target == QLatin1String("full"))
             QVERIFY(std::filesystem::is_character_file(path.toStdString()));
-        if (target == QLatin1String("fifo"))
+        if (target == QLatin1String("fifo") || target == QLatin1String("stalled"))
             QVERIFY(std::filesystem::is_fifo(path.toStdString()));
     }
 

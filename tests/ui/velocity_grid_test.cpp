@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The velocity grid and gauge: how notes played into an open input reach them at the next tick.
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <atomic>
-#include <chrono>
 #include <numeric>
 #include <random>
 #include <set>
 #include <thread>
 
+#include "Eventually.h"
 #include "TallyMessages.h"
 #include "UiFixture.h"
 #include "ui/VelocityCell.h"
@@ -150,14 +151,27 @@ private slots:
         QCOMPARE(Gauge1()->value(), 7);
     }
 
-    void afterClearANoteOffBringsBackTheLastNoteOnVelocity()
+    // The gauge shows the last Note On since the last Clear Data: no note-off after the clear
+    // brings back one from before it, and one after the clear is kept through them.
+    void afterClearNoNoteOffBringsBackAVelocityFromBeforeIt_data()
     {
+        QTest::addColumn<quint32>("message");
+        QTest::newRow("Note Off") << quint32(NoteOff(64));
+        QTest::newRow("Note On, velocity 0") << quint32(NoteOn(0));
+    }
+    void afterClearNoNoteOffBringsBackAVelocityFromBeforeIt()
+    {
+        QFETCH(quint32, message);
         PlayAndTick({NoteOn(90)});
         MenuItem("mnuClearData")->trigger();
         QCOMPARE(Gauge1()->value(), 0);
-        PlayAndTick({NoteOff(64)});
-        QCOMPARE(Gauge1()->value(), 90);
+        PlayAndTick({message});
+        QCOMPARE(Gauge1()->value(), 0);
         QCOMPARE(BlackCells(), std::set<int>{0});
+        PlayAndTick({NoteOn(30), message});
+        QCOMPARE(Gauge1()->value(), 30);
+        PlayAndTick({message});
+        QCOMPARE(Gauge1()->value(), 30);
     }
 
     void aNoteAtAFullCounterStillMovesTheGauge()
@@ -220,7 +234,8 @@ private slots:
 
     // The tick clears the flag before it reads the counters, so a note counted while it scans
     // the cells is shown at the next tick. Notes arrive on their own thread while the display
-    // ticks without pause; once they stop, one more tick must show every counted velocity.
+    // ticks without pause, in bursts or a few ticks apart; once they stop, one more tick must
+    // show every counted velocity.
     void aNoteCountedDuringATickIsShownAtTheNext()
     {
         Timer1()->stop();
@@ -233,18 +248,24 @@ private slots:
             velocities.resize(std::uniform_int_distribution<std::size_t>(1, 127)(random));
 
             std::atomic<bool> done{false};
-            std::thread input([&velocities, &done, pause = std::uniform_int_distribution<int>(0, 40)(random)] {
+            std::atomic<int> ticks{0};
+            std::atomic<bool> ticking{true};
+            std::thread input([&, ticksApart = std::uniform_int_distribution<int>(0, 2)(random)] {
                 for (int velocity : velocities) {
                     RecordShortMessage(NoteOn(velocity));
-                    std::this_thread::sleep_for(std::chrono::microseconds(pause));
+                    const int next = ticks.load() + ticksApart;
+                    ticking = ticking && Eventually([&] { return ticks.load() >= next; });
                 }
                 done = true;
             });
-            while (!done)
+            while (!done) {
                 frmMain->Timer1Timer();
+                ++ticks;
+            }
             input.join();
             frmMain->Timer1Timer();
 
+            QVERIFY2(ticking, "the display stopped ticking");
             QCOMPARE(BlackCells(), std::set<int>(velocities.begin(), velocities.end()));
             QCOMPARE(Gauge1()->value(), velocities.back());
         }
@@ -253,17 +274,23 @@ private slots:
     // Many notes between ticks cost one repaint of each cell that changes and none of the others.
     void aTickRepaintsOnlyTheCellsThatChange()
     {
-        PlayAndTick({NoteOn(10)});
-        QTest::qWait(50);
         PaintCounter counter;
         for (int v = 0; v < 128; ++v)
             CellFor(v)->installEventFilter(&counter);
+        PlayAndTick({NoteOn(10)});
+        // Cells are painted together: once this one has been, none is left to paint.
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints[QStringLiteral("V0A")] > 0, 5000);
+        counter.paints.clear();
 
         std::vector<std::uint32_t> notes;
         for (int i = 0; i < 200; ++i)
             notes.push_back(NoteOn(i % 2 ? 10 : 11));
         PlayAndTick(notes);
-        QTest::qWait(150);  // a further tick with nothing changed
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints[QStringLiteral("V0B")] > 0, 5000);
+        // Two further ticks with nothing changed, and the paints of the first of them, had there
+        // been any.
+        QSignalSpy ticks(Timer1(), &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, 5000);
 
         QCOMPARE(counter.paints, (std::map<QString, int>{{QStringLiteral("V0B"), 1}}));
     }

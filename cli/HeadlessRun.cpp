@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/HeadlessTest.h"
+#include "cli/HeadlessRun.h"
 
 #include <fcntl.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -35,7 +34,7 @@ sigset_t StopSignals()
     return signals;
 }
 
-// What the input suffered while the test ran.
+// What the input suffered during the run.
 struct InputTrouble {
     std::uint64_t lost = 0;    // messages the service dropped
     std::uint64_t missed = 0;  // periods the input did not read
@@ -54,7 +53,7 @@ void CountLosses(InputTrouble& trouble)
     trouble.missed = lossTally.periodsMissed.load();
 }
 
-// How often the input's health is looked at while the test waits: a source that goes and comes
+// How often the input's health is looked at while the run waits: a source that goes and comes
 // back within less time may be missed.
 constexpr long WatchNanoseconds = 20'000'000;
 
@@ -101,15 +100,19 @@ void WaitForEnd(double seconds, InputTrouble& trouble, Poll&& poll)
     }
 }
 
-// A FIFO that no program reads yet is waited for, as a shell's redirection waits, until a stop
-// signal says the user has given up on it: the stop signals are blocked, so nothing else ends
-// that wait.
+// A FIFO that no program reads yet, or whose reader takes nothing, is waited on, as a shell's
+// redirection waits, until a stop signal says the user has given up on it: the stop signals are
+// blocked, so nothing else ends that wait.
 bool UntilAStopSignal()
 {
     const sigset_t signals = StopSignals();
-    const timespec poll{0, std::chrono::nanoseconds(ReaderPoll).count()};
-    return sigtimedwait(&signals, nullptr, &poll) < 0;
+    const timespec now{};
+    return sigtimedwait(&signals, nullptr, &now) < 0;
 }
+
+// The list's writes to standard output may wait for ever: no stop signal is blocked while it is
+// written, so one ends the program as it comes.
+bool AsLongAsItTakes() { return true; }
 
 // A name as it may be printed on one line, as --list would show it.
 std::string Printable(const std::string& name)
@@ -127,18 +130,21 @@ public:
     // Creates the file, timed from now; false, with a reason, when it cannot be.
     bool Open(std::string& problem)
     {
-        dropped_ = capturedEvents.Dropped();
-        return path_.empty() || stream_.Open(path_, CaptureClockMicros(), problem);
+        captured_.Restart();
+        return path_.empty() || stream_.Open(path_, static_cast<std::uint64_t>(SteadyMicros()), problem);
     }
-    // Writes the events captured since the last call.
+    // Writes the events captured since the last call, and the track's length with them, so that
+    // a run cut short leaves a file that is read to its last event.
     void Take()
     {
         if (path_.empty())
             return;
-        DrainCapturedEvents([this](const CapturedEvent& event) {
+        captured_.Take([this](const CapturedEvent& event) {
             if (problem_.empty())
                 stream_.Add(event.micros, event.message, problem_);
         });
+        if (problem_.empty())
+            stream_.Checkpoint(problem_);
     }
     // Takes the last events and completes the file; false, with a reason, when it misses any.
     bool Finish(std::string& problem)
@@ -146,11 +152,11 @@ public:
         if (path_.empty())
             return true;
         Take();
-        if (!problem_.empty() || !stream_.Finish(problem_)) {
+        if (!problem_.empty() || !stream_.Finish(problem_, UntilAStopSignal)) {
             problem = problem_;
             return false;
         }
-        if (const std::uint64_t lost = capturedEvents.Dropped() - dropped_; lost != 0) {
+        if (const std::uint64_t lost = captured_.Dropped(); lost != 0) {
             problem = std::to_string(lost) + " events came faster than they could be written and are not in it";
             return false;
         }
@@ -161,8 +167,8 @@ public:
 private:
     std::string path_;
     MidiFileStream stream_;
-    std::string problem_;        // the first failure to write
-    std::uint64_t dropped_ = 0;  // the capture's drops before the run
+    CapturedEventReader captured_;
+    std::string problem_;  // the first failure to write
 };
 
 }  // namespace
@@ -175,11 +181,11 @@ void BlockStopSignals()
 
 void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
 
-int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
+int RunHeadless(const HeadlessRun& run, int output, std::ostream& errors)
 {
     // Checked first: a report that has nowhere to go is not worth the wait, and once the MIDI
     // service has opened files, a closed descriptor may be one of them.
-    if (test.outputPath.empty() && !IsOpen(output)) {
+    if (run.outputPath.empty() && !IsOpen(output)) {
         errors << "oxtarel-quorvath: cannot write the report: standard output is closed\n";
         return ExitCannotWrite;
     }
@@ -190,30 +196,30 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
     // Every file the run will write is checked before any is made and before the input is looked
     // for: one that cannot be made ends the run now, not after it, and leaves the others unmade.
     const std::pair<const std::string*, FileWriting> files[] = {
-        {&test.outputPath, FileWriting::Whole}, {&test.csvPath, FileWriting::Whole}, {&test.midiPath, FileWriting::InPlace}};
+        {&run.outputPath, FileWriting::Whole}, {&run.csvPath, FileWriting::Whole}, {&run.midiPath, FileWriting::InPlace}};
     for (const auto& [path, writing] : files)
         if (std::string problem; !path->empty() && !CanWriteFile(*path, writing, problem)) {
             cannotWrite(*path, problem);
             return ExitCannotWrite;
         }
-    selectedMidiIn = FindMidiInDevice(test.device);
+    selectedMidiIn = FindMidiInDevice(run.device);
     if (selectedMidiIn < 0) {
-        errors << "oxtarel-quorvath: no MIDI input named '" << Printable(test.device) << "'\n";
+        errors << "oxtarel-quorvath: no MIDI input named '" << Printable(run.device) << "'\n";
         return 1;
     }
     const std::string label = "MIDI In: " + MidiInDeviceShownName(static_cast<std::uint32_t>(selectedMidiIn));
     ClearVelocityData();
-    MidiRecording recording(test.midiPath);
+    MidiRecording recording(run.midiPath);
     if (std::string problem; !recording.Open(problem)) {
         cannotWrite(recording.Path(), problem);
         return ExitCannotWrite;
     }
     if (OpenMidiIn() != 0) {
-        errors << "oxtarel-quorvath: unable to open MIDI In '" << Printable(test.device) << "'\n";
+        errors << "oxtarel-quorvath: unable to open MIDI In '" << Printable(run.device) << "'\n";
         return 1;
     }
     InputTrouble trouble;
-    WaitForEnd(test.seconds, trouble, [&recording] { recording.Take(); });
+    WaitForEnd(run.seconds, trouble, [&recording] { recording.Take(); });
     Watch(trouble);
     CloseMidiIn();
     CountLosses(trouble);
@@ -225,13 +231,13 @@ int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors)
         std::string problem;
         return WriteFileWhole(path, bytes, problem, UntilAStopSignal) || cannotWrite(path, problem);
     };
-    bool written = test.csvPath.empty() || write(test.csvPath, BuildCsvExport(velocityTally, keyTally));
+    bool written = run.csvPath.empty() || write(run.csvPath, BuildCsvExport(velocityTally, keyTally));
     if (written) {
         const std::string report = BuildResultsReport(velocityTally, label);
         std::string problem;
-        if (!test.outputPath.empty()) {
-            written = write(test.outputPath, report);
-        } else if (!WriteToOpenFile(output, report, problem)) {
+        if (!run.outputPath.empty()) {
+            written = write(run.outputPath, report);
+        } else if (!WriteToOpenFile(output, report, problem, UntilAStopSignal)) {
             errors << "oxtarel-quorvath: cannot write the report to standard output: " << problem << '\n';
             written = false;
         }
@@ -272,7 +278,7 @@ int ListInputs(int output, std::ostream& errors)
     for (const std::string& name : names)
         list += name + '\n';
     std::string problem;
-    if (WriteToOpenFile(output, list, problem))
+    if (WriteToOpenFile(output, list, problem, AsLongAsItTakes))
         return 0;
     errors << "oxtarel-quorvath: cannot write the list to standard output: " << problem << '\n';
     return ExitCannotWrite;

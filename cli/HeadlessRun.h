@@ -4,8 +4,8 @@
 #include <iosfwd>
 #include <string>
 
-// A velocity test without windows, for scripts and production lines.
-struct HeadlessTest {
+// What a run without windows is asked to do: a velocity count for scripts and production lines.
+struct HeadlessRun {
     std::string device;      // the input's full name, or its name as ListInputs prints it
     double seconds = 0;      // how long to count; 0: until SIGINT, SIGTERM or SIGHUP
     std::string outputPath;  // where the report goes; empty: standard output
@@ -15,11 +15,11 @@ struct HeadlessTest {
 
 // Exit code when the report (or the list) could not be written.
 inline constexpr int ExitCannotWrite = 3;
-// Exit code when the report was written but the input lost messages or went away during the test.
+// Exit code when the report was written but the input lost messages or went away during the run.
 inline constexpr int ExitInputLost = 4;
 
 // Blocks SIGINT, SIGTERM and SIGHUP for the calling thread and every thread started after it, so
-// that RunHeadlessTest can wait for them. Call first thing, before any thread exists.
+// that RunHeadless can wait for them. Call first thing, before any thread exists.
 void BlockStopSignals();
 
 // Ignores SIGPIPE, so that a reader of standard output that has gone is an error to report, not
@@ -35,7 +35,7 @@ void IgnoreBrokenPipe();
 // Returns 0 when done, 1 when there is no such input or it cannot be opened, ExitCannotWrite when
 // a file or output cannot be written, ExitInputLost when all was written but the input lost
 // messages or went away meanwhile. Problems are told on errors, one line each. Main thread.
-int RunHeadlessTest(const HeadlessTest& test, int output, std::ostream& errors);
+int RunHeadless(const HeadlessRun& run, int output, std::ostream& errors);
 
 // Prints the inputs' listed names (MidiInDeviceListedNames: full names made safe to show) on
 // output, one per line, in the order the selection dialog lists them. "No MIDI interfaces found"

@@ -4,9 +4,10 @@
 #include <chrono>
 #include <cstdint>
 
-// The one timeline of every back end: the steady clock (std::chrono::steady_clock,
-// CLOCK_MONOTONIC), on which each message's time is given. Any thread; no lock, no allocation.
-namespace platform {
+// The one timeline of the program: the steady clock (std::chrono::steady_clock,
+// CLOCK_MONOTONIC), on which every back end gives each message's time and the capture keeps it.
+// A header alone, shared by the back ends and the tallies without either seeing the other. Any
+// thread; no lock, no allocation.
 
 inline std::int64_t SteadyNanos()
 {
@@ -15,5 +16,3 @@ inline std::int64_t SteadyNanos()
 }
 
 inline std::int64_t SteadyMicros() { return SteadyNanos() / 1000; }
-
-}  // namespace platform
