@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,9 +128,14 @@ TEST_F(JackLossTest, AProgramStoppedWhileASourcePlaysTellsThePeriodsItMissed)
     fs::remove_all(folder);
 
     EXPECT_EQ(code, ExitInputLost);
-    std::smatch told;
-    ASSERT_TRUE(std::regex_search(errors, told, std::regex("the input missed ([0-9]+) periods?\n"))) << errors;
-    const std::uint64_t missed = std::stoull(told[1]);
+    // "... the input missed N period(s)" ends the line told.
+    const std::string phrase = "the input missed ";
+    const std::size_t told = errors.find(phrase);
+    ASSERT_NE(told, std::string::npos) << errors;
+    std::size_t digits = 0;
+    const std::uint64_t missed = std::stoull(errors.substr(told + phrase.size()), &digits);
+    const std::string rest = errors.substr(told + phrase.size() + digits);
+    ASSERT_TRUE(rest == " period\n" || rest == " periods\n") << errors;
     const long counted = ReportedCount(text, "Total Notes On");
     ASSERT_GE(counted, 0) << text;
     EXPECT_LE(static_cast<std::uint64_t>(counted), sent);
