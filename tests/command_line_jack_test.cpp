@@ -62,8 +62,15 @@ protected:
 // Waits until something is connected to this source, or nothing is; false when not within 20 s.
 bool WaitForConnection(const std::string& source, bool connected)
 {
-    const auto graph = platform::JackGraph::Open("quorvath-test-look");
-    return graph && Eventually([&] { return graph->ConnectionsOf(source).empty() != connected; }, 20s);
+    // A look at the graph that could not be opened is tried again: PipeWire now and then refuses one.
+    std::unique_ptr<platform::JackGraph> graph;
+    return Eventually(
+        [&] {
+            if (!graph)
+                graph = platform::JackGraph::Open("quorvath-test-look");
+            return graph && graph->ConnectionsOf(source).empty() != connected;
+        },
+        20s);
 }
 
 // Waits until the program's input is connected to this source; false when not within 20 s.
@@ -486,7 +493,13 @@ TEST_F(CommandLineJackTest, HeadlessRunTellsOfAnInputThatWentAway)
     const auto [code, errors] = Stopped(program, SIGTERM);
     EXPECT_EQ(code, ExitInputLost);
     EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 1) << ReadFile(report);
-    EXPECT_EQ(errors, "oxtarel-quorvath: the report misses notes: the MIDI input went away during the test\n");
+    const std::string told = "oxtarel-quorvath: the report misses notes: the MIDI input went away during the test";
+    // PipeWire may skip a period or two of the input's as it takes the source out of its graph,
+    // before the input hears that the source has gone, and so the input tells them missed.
+    if (server.IsPipeWire())
+        EXPECT_EQ(errors.substr(0, told.size()), told) << errors;
+    else
+        EXPECT_EQ(errors, told + "\n");
 }
 
 // Channel messages of every kind and length, on every channel, as bytes and as the MIDI file
