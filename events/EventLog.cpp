@@ -7,10 +7,16 @@
 
 void EventLog::Restart(std::uint64_t startMicros)
 {
-    events_.clear();  // keeps its room: a restarted log allocates nothing more
+    Clear();
+    startMicros_ = latestMicros_ = startMicros;
+    timed_ = false;
+}
+
+void EventLog::Clear()
+{
+    events_.clear();  // keeps its room: a cleared log allocates nothing more
     oldest_ = 0;
     appended_ = 0;
-    startMicros_ = latestMicros_ = startMicros;
     std::fill(std::begin(struck_), std::end(struck_), false);
     rules_.Reset();
 }
@@ -19,8 +25,9 @@ void EventLog::Append(std::uint64_t micros, std::uint32_t message)
 {
     // A service's timeline may stand a little behind the steady clock that started this one: the
     // first event moves the start back to it, so that the events after it keep their distances.
-    if (appended_ == 0 && micros < startMicros_ && startMicros_ - micros <= LongestLagMicros)
+    if (!timed_ && micros < startMicros_ && startMicros_ - micros <= LongestLagMicros)
         startMicros_ = latestMicros_ = micros;
+    timed_ = true;
     // Times from a source that stamps nothing are 0: they count as at the start.
     micros = std::max(micros, latestMicros_);
     latestMicros_ = micros;

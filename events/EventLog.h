@@ -36,6 +36,9 @@ public:
     // Empties the log, forgets the rules' notes and counts (keeps their window) and starts the
     // timeline at startMicros.
     void Restart(std::uint64_t startMicros);
+    // Empties the log and forgets the rules' notes and counts and the keys' last strikes, as
+    // Restart does, on the timeline that runs: the events after it keep their times since the start.
+    void Clear();
     // Adds an event taken from the capture (micros never earlier than the one before), judged by
     // the rules; the oldest event leaves when the log is full.
     void Append(std::uint64_t micros, std::uint32_t message);
@@ -50,9 +53,9 @@ public:
     std::size_t Size() const;
     // The event at index, 0 being the oldest held; index < Size().
     const LoggedEvent& At(std::size_t index) const;
-    // Events appended since the last Restart, held or gone.
+    // Events appended since the last Restart or Clear, held or gone.
     std::uint64_t Appended() const;
-    // Events that have left the log since the last Restart to make room.
+    // Events that have left the log since the last Restart or Clear to make room.
     std::uint64_t Evicted() const;
     // Where the timeline starts: an event's time is micros - StartMicros(). The restart's time, or
     // the first event's when that came a little before it.
@@ -67,6 +70,8 @@ private:
     std::uint64_t appended_ = 0;
     std::uint64_t startMicros_ = 0;
     std::uint64_t latestMicros_ = 0;
+    // Whether an event came since the timeline started, which then may no longer move back.
+    bool timed_ = false;
     // Per key, channel * 128 + note: when its last strike came, valid where struck_.
     std::uint64_t lastStrikeMicros_[16 * 128] = {};
     bool struck_[16 * 128] = {};

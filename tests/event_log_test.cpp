@@ -193,4 +193,40 @@ TEST(EventLogTest, RestartEmptiesTheLogAndTheRulesButKeepsTheWindow)
     EXPECT_TRUE(log.At(1).verdict.doubleTrigger);
 }
 
+// Clear empties the log and what the rules and gaps knew of it, on the timeline that runs: a
+// strike soon after one cleared is no double trigger and has no gap, and an event stamped before
+// the start no longer moves it.
+TEST(EventLogTest, ClearEmptiesTheLogAndTheRulesOnTheTimelineThatRuns)
+{
+    const std::uint64_t start = 5'000'000'000;
+    EventLog log;
+    log.SetWindowMs(100);
+    log.Restart(start);
+    log.Append(start + 1'000, NoteOn(0, 60, 100));
+    log.Append(start + 2'000, NoteOn(0, 62, 20));
+    log.Append(start + 11'000, NoteOn(0, 60, 100));
+    ASSERT_EQ(log.Rules().DoubleTriggers(60), 1u);
+    ASSERT_EQ(log.Rules().MostFrequentCrosstalk().size(), 1u);
+
+    log.Clear();
+    EXPECT_EQ(log.Size(), 0u);
+    EXPECT_EQ(log.Appended(), 0u);
+    EXPECT_EQ(log.Evicted(), 0u);
+    EXPECT_EQ(log.StartMicros(), start);
+    EXPECT_EQ(log.Rules().DoubleTriggers(60), 0u);
+    EXPECT_TRUE(log.Rules().MostFrequentCrosstalk().empty());
+    EXPECT_EQ(log.Rules().WindowMs(), 100u);
+
+    const std::size_t before = AllocationsSoFar().count;
+    log.Append(start - 3'000, NoteOn(0, 64, 20));
+    log.Append(start + 20'000, NoteOn(0, 60, 100));
+    EXPECT_EQ(AllocationsSoFar().count, before) << "allocations";
+    ASSERT_EQ(log.Size(), 2u);
+    EXPECT_EQ(log.StartMicros(), start);
+    EXPECT_EQ(log.At(0).micros, start + 11'000) << "time never runs back";
+    EXPECT_FALSE(log.At(0).verdict.possibleCrosstalk);
+    EXPECT_EQ(log.At(1).gapMicros, -1);
+    EXPECT_FALSE(log.At(1).verdict.doubleTrigger);
+}
+
 }  // namespace

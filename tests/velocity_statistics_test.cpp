@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "results/NoteName.h"
@@ -64,6 +65,21 @@ TEST(NoteNameTest, AsMusiciansWriteThem)
     };
     for (auto [note, name] : names)
         EXPECT_EQ(NoteName(note), name) << "note " << note;
+}
+
+// Every name NoteName writes reads back as its note; flats, either case, and nothing else.
+TEST(NoteNameTest, ReadBackAsTheirNotes)
+{
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ(NoteNumber(NoteName(note)), note) << NoteName(note);
+    const std::vector<std::pair<const char*, std::optional<int>>> names = {
+        {"Eb3", 51},          {"eb3", 51},          {"bb3", 58},          {"Cb4", 59},          {"B#3", 60},
+        {"d2", 38},           {"H2", std::nullopt}, {"G#9", std::nullopt}, {"Cb-1", std::nullopt}, {"C10", std::nullopt},
+        {"C-2", std::nullopt}, {"C", std::nullopt}, {"C#", std::nullopt}, {"C4 ", std::nullopt}, {" C4", std::nullopt},
+        {"CB4", std::nullopt}, {"C##4", std::nullopt}, {"60", std::nullopt}, {"", std::nullopt},
+    };
+    for (auto [name, note] : names)
+        EXPECT_EQ(NoteNumber(name), note) << '"' << name << '"';
 }
 
 }  // namespace

@@ -85,6 +85,10 @@
         <source>possible crosstalk from %1, %2 ms</source>
         <translation>mögliches Übersprechen von %1, %2 ms</translation>
     </message>
+    <message>
+        <source>Bytes</source>
+        <translation>Bytes</translation>
+    </message>
 </context>
 <context>
     <name>HistogramChart</name>
@@ -329,6 +333,81 @@
             <numerusform>%n angezeigtes Ereignis ist seit der Pause aus dem Protokoll gefallen</numerusform>
             <numerusform>%n angezeigte Ereignisse sind seit der Pause aus dem Protokoll gefallen</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>L&amp;earn</source>
+        <translation>&amp;Lernen</translation>
+    </message>
+    <message>
+        <source>Set the key to the next note struck; a note name such as D2 or Eb3, or a number, may also be typed</source>
+        <translation>Die Taste auf die nächste angeschlagene Note setzen; ein Notenname wie D2 oder Eb3 oder eine Nummer kann auch eingegeben werden</translation>
+    </message>
+    <message>
+        <source>C&amp;hannel:</source>
+        <translation>&amp;Kanal:</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Show the events of one channel only</source>
+        <translation>Nur die Ereignisse eines Kanals zeigen</translation>
+    </message>
+    <message>
+        <source>K&amp;inds</source>
+        <translation>&amp;Nachrichtenarten</translation>
+    </message>
+    <message>
+        <source>Choose the kinds of message shown</source>
+        <translation>Die gezeigten Nachrichtenarten wählen</translation>
+    </message>
+    <message>
+        <source>Show &amp;bytes</source>
+        <translation>&amp;Bytes zeigen</translation>
+    </message>
+    <message>
+        <source>Show each message&apos;s bytes in hexadecimal</source>
+        <translation>Die Bytes jeder Nachricht hexadezimal zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Log</source>
+        <translation>Protokoll l&amp;eeren</translation>
+    </message>
+    <message>
+        <source>Empty the log, with the double triggers and crosstalk counted from it; the velocities counted stay</source>
+        <translation>Das Protokoll leeren, mit den daraus gezählten Doppeltriggern und dem Übersprechen; die gezählten Anschlagstärken bleiben</translation>
+    </message>
+    <message>
+        <source>E&amp;xport...</source>
+        <translation>E&amp;xportieren...</translation>
+    </message>
+    <message>
+        <source>Write the rows shown, as the filters choose them, to a CSV file</source>
+        <translation>Die gezeigten Zeilen, wie die Filter sie wählen, in eine CSV-Datei schreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n event(s) have come since the pause</source>
+        <translation>
+            <numerusform>%n Ereignis ist seit der Pause eingegangen</numerusform>
+            <numerusform>%n Ereignisse sind seit der Pause eingegangen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>All channels</source>
+        <translation>Alle Kanäle</translation>
+    </message>
+    <message>
+        <source>Export Rows Shown</source>
+        <translation>Gezeigte Zeilen exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV-Dateien (*.csv);;Alle Dateien (*)</translation>
     </message>
 </context>
 <context>

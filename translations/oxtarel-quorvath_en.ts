@@ -27,6 +27,13 @@
             <numerusform>%n of the events shown have left the log since the pause</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n event(s) have come since the pause</source>
+        <translation>
+            <numerusform>%n event has come since the pause</numerusform>
+            <numerusform>%n events have come since the pause</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>

@@ -12,3 +12,11 @@ bool EventLogFeed::Drain()
 {
     return captured.Take([this](const CapturedEvent& event) { log.Append(event.micros, event.message); });
 }
+
+void EventLogFeed::ClearLog()
+{
+    captured.Take([](const CapturedEvent&) {});
+    log.Clear();
+    ++restarts;
+    captured.Restart();
+}

@@ -5,36 +5,14 @@
 #include <vector>
 
 #include "capture/EventRing.h"
+#include "events/MessageKind.h"
 #include "results/NoteName.h"
 
 namespace {
 
-std::uint32_t StatusKind(std::uint32_t message) { return message & 0xF0; }
 std::uint32_t FirstData(std::uint32_t message) { return (message >> 8) & 0x7F; }
-std::uint32_t SecondData(std::uint32_t message) { return (message >> 16) & 0x7F; }
-
-bool IsNoteMessage(std::uint32_t message) { return StatusKind(message) == 0x80 || StatusKind(message) == 0x90; }
-// Messages about one key: the notes and Poly Pressure.
-bool HasKey(std::uint32_t message) { return IsNoteMessage(message) || StatusKind(message) == 0xA0; }
 
 QString KeyText(int key) { return QStringLiteral("%1 (%2)").arg(QString::fromStdString(NoteName(key))).arg(key); }
-
-// The velocity of a note; of the others, their data: controller and value, program, pressure,
-// or the 14-bit bend (8192 at rest).
-QString ValueText(std::uint32_t message)
-{
-    switch (StatusKind(message)) {
-    case 0xB0:
-        return QStringLiteral("%1: %2").arg(FirstData(message)).arg(SecondData(message));
-    case 0xC0:
-    case 0xD0:
-        return QString::number(FirstData(message));
-    case 0xE0:
-        return QString::number(FirstData(message) | SecondData(message) << 7);
-    default:
-        return QString::number(SecondData(message));
-    }
-}
 
 // What a loss mark says: how much the input lost there.
 QString LossText(std::uint32_t mark)
@@ -44,35 +22,22 @@ QString LossText(std::uint32_t mark)
                                                    : EventLogModel::tr("%n message(s) lost here", nullptr, count);
 }
 
-QString MillisecondsText(std::uint32_t micros) { return QString::number(micros / 1000.0, 'f', 1); }
-
-QString FlagText(const TimingVerdict& verdict)
-{
-    QStringList flags;
-    if (verdict.doubleTrigger)
-        flags << EventLogModel::tr("double trigger");
-    if (verdict.possibleCrosstalk)
-        flags << EventLogModel::tr("possible crosstalk from %1, %2 ms")
-                     .arg(KeyText(verdict.crosstalkFrom), MillisecondsText(verdict.crosstalkAfterMicros));
-    return flags.join(QStringLiteral(", "));
-}
-
 }  // namespace
 
-QString MessageKindName(std::uint32_t message)
+QString MessageKindName(MessageKind kind)
 {
-    switch (StatusKind(message)) {
-    case 0x80:
+    switch (kind) {
+    case MessageKind::NoteOn:
+        return EventLogModel::tr("Note On");
+    case MessageKind::NoteOff:
         return EventLogModel::tr("Note Off");
-    case 0x90:
-        return SecondData(message) == 0 ? EventLogModel::tr("Note Off") : EventLogModel::tr("Note On");
-    case 0xA0:
+    case MessageKind::PolyPressure:
         return EventLogModel::tr("Poly Pressure");
-    case 0xB0:
+    case MessageKind::ControlChange:
         return EventLogModel::tr("Control Change");
-    case 0xC0:
+    case MessageKind::ProgramChange:
         return EventLogModel::tr("Program Change");
-    case 0xD0:
+    case MessageKind::ChannelPressure:
         return EventLogModel::tr("Channel Pressure");
     default:
         return EventLogModel::tr("Pitch Bend");
@@ -82,21 +47,11 @@ QString MessageKindName(std::uint32_t message)
 EventLogModel::EventLogModel(const EventLogFeed& feed, QObject* parent)
     : QAbstractTableModel(parent), feed(feed), restarts(feed.Restarts())
 {
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
 }
 
 int EventLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(rows.size()); }
 int EventLogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
-
-bool EventLogModel::Passes(const LoggedEvent& event) const
-{
-    // A loss concerns every key and kind: it is always shown.
-    if (IsLossMark(event.message))
-        return true;
-    if (keyFilter != AllKeys)
-        return HasKey(event.message) && static_cast<int>(FirstData(event.message)) == keyFilter
-               && (showOthers || IsNoteMessage(event.message));
-    return showOthers || IsNoteMessage(event.message);
-}
 
 void EventLogModel::FollowRestart()
 {
@@ -125,7 +80,7 @@ void EventLogModel::Update()
     std::vector<std::uint64_t> added;
     taken = end;
     for (std::uint64_t number = first; number < end; ++number)
-        if (Passes(log.At(static_cast<std::size_t>(number - evicted))))
+        if (filter.Passes(log.At(static_cast<std::size_t>(number - evicted)).message))
             added.push_back(number);
     // As many rows as come at the end take the place of those leaving at the front: the table
     // keeps its length and its rows show later events, so the view has no rows to move.
@@ -169,6 +124,17 @@ void EventLogModel::Hold(bool hold)
     Update();
 }
 
+std::uint64_t EventLogModel::CameWhileHeld() const
+{
+    if (!held)
+        return 0;
+    // A restart not yet followed: every event since it came after the pause.
+    if (feed.Restarts() != restarts)
+        return feed.Log().Appended();
+    // The hold took in the events before heldFirst + heldEvents.size().
+    return feed.Log().Appended() - heldFirst - heldEvents.size();
+}
+
 int EventLogModel::LeftWhileHeld() const
 {
     if (!held)
@@ -184,25 +150,17 @@ void EventLogModel::Refilter()
     if (feed.Restarts() == restarts) {
         const std::uint64_t first = held ? heldFirst : feed.Log().Evicted();
         for (std::uint64_t number = first; number < taken; ++number)
-            if (const LoggedEvent* event = Event(number); event != nullptr && Passes(*event))
+            if (const LoggedEvent* event = Event(number); event != nullptr && filter.Passes(event->message))
                 rows.push_back(number);
     }
     endResetModel();
 }
 
-void EventLogModel::SetKeyFilter(int key)
+void EventLogModel::SetFilter(const EventFilter& newFilter)
 {
-    if (key == keyFilter)
+    if (newFilter == filter)
         return;
-    keyFilter = key;
-    Refilter();
-}
-
-void EventLogModel::SetShowOthers(bool show)
-{
-    if (show == showOthers)
-        return;
-    showOthers = show;
+    filter = newFilter;
     Refilter();
 }
 
@@ -210,6 +168,16 @@ void EventLogModel::EventsJudgedAgain()
 {
     if (!rows.empty())
         emit dataChanged(index(0, Flag), index(static_cast<int>(rows.size()) - 1, Flag));
+}
+
+std::vector<LoggedEvent> EventLogModel::ShownEvents() const
+{
+    std::vector<LoggedEvent> events;
+    events.reserve(rows.size());
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+        if (const LoggedEvent* event = EventAt(row))
+            events.push_back(*event);
+    return events;
 }
 
 const LoggedEvent* EventLogModel::Event(std::uint64_t number) const
@@ -231,12 +199,25 @@ const LoggedEvent* EventLogModel::EventAt(int row) const
     return Event(rows[static_cast<std::size_t>(row)]);
 }
 
+QString EventLogModel::Decimal(double value, int decimals) const { return numbers.toString(value, 'f', decimals); }
+
+QString EventLogModel::FlagText(const TimingVerdict& verdict) const
+{
+    QStringList flags;
+    if (verdict.doubleTrigger)
+        flags << tr("double trigger");
+    if (verdict.possibleCrosstalk)
+        flags << tr("possible crosstalk from %1, %2 ms")
+                     .arg(KeyText(verdict.crosstalkFrom), Decimal(verdict.crosstalkAfterMicros / 1000.0, 1));
+    return flags.join(QStringLiteral(", "));
+}
+
 QVariant EventLogModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
     if (role == Qt::TextAlignmentRole) {
-        const bool text = index.column() == Kind || index.column() == Note || index.column() == Flag;
+        const bool text = index.column() == Kind || index.column() == Note || index.column() == Flag || index.column() == Bytes;
         return text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (role != Qt::DisplayRole)
@@ -252,20 +233,22 @@ QVariant EventLogModel::data(const QModelIndex& index, int role) const
         // Events stamped before the timeline started count as at its start.
         const std::uint64_t start = feed.Log().StartMicros();
         const std::uint64_t since = event->micros > start ? event->micros - start : 0;
-        return QString::number(static_cast<double>(since) / 1e6, 'f', 4);
+        return Decimal(static_cast<double>(since) / 1e6, 4);
     }
     case Gap:
-        return event->gapMicros < 0 ? QString() : MillisecondsText(static_cast<std::uint32_t>(event->gapMicros));
+        return event->gapMicros < 0 ? QString() : Decimal(event->gapMicros / 1000.0, 1);
     case Channel:
         return QString::number((message & 0x0F) + 1);
     case Kind:
-        return MessageKindName(message);
+        return MessageKindName(KindOf(message));
     case Note:
         return HasKey(message) ? KeyText(static_cast<int>(FirstData(message))) : QString();
     case Velocity:
-        return ValueText(message);
-    default:
+        return QString::fromStdString(ValueText(message));
+    case Flag:
         return FlagText(event->verdict);
+    default:
+        return QString::fromStdString(BytesText(message));
     }
 }
 
@@ -280,6 +263,6 @@ QVariant EventLogModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     static const char* const headers[ColumnCount] = {
         QT_TR_NOOP("Time (s)"), QT_TR_NOOP("Gap (ms)"), QT_TR_NOOP("Channel"), QT_TR_NOOP("Kind"),
-        QT_TR_NOOP("Note"),     QT_TR_NOOP("Velocity"), QT_TR_NOOP("Flag")};
+        QT_TR_NOOP("Note"),     QT_TR_NOOP("Velocity"), QT_TR_NOOP("Flag"),    QT_TR_NOOP("Bytes")};
     return tr(headers[section]);
 }

@@ -330,6 +330,7 @@ void TfrmMain::Follow(TfrmEventLog* window)
 {
     connect(this, &TfrmMain::EventsLogged, window, &TfrmEventLog::Refresh);
     connect(window, &TfrmEventLog::EventsJudgedAgain, this, &TfrmMain::EventsLogged);
+    connect(window, &TfrmEventLog::LogCleared, this, &TfrmMain::EventsLogged);
 }
 
 // Shown modeless and brought to the front.

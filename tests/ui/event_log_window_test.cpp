@@ -5,7 +5,10 @@
 // the input closed, so that this thread is its one caller.
 #include <QAccessible>
 #include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -16,8 +19,25 @@
 #include "UiFixture.h"
 #include "capture/EventRing.h"
 #include "events/MidiFile.h"
+#include "results/NoteName.h"
 #include "ui/EventLog.h"
 #include "ui/Keys.h"
+#include "ui/VelocityCell.h"
+
+// The default locale, as the desktop's would be, for as long as it lives; windows made meanwhile
+// take it.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(before); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+private:
+    const QLocale before;
+};
+
+const QLocale German(QLocale::German, QLocale::Germany);
 
 class EventLogWindowTest : public UiFixture {
     Q_OBJECT
@@ -52,17 +72,75 @@ private:
     {
         return Rows(window).index(row, column).data().toString();
     }
+    // A row as shown: the cells of the columns in sight.
     static QString Row(TfrmEventLog* window, int row)
     {
         QStringList cells;
-        for (int column = 0; column < EventLogModel::ColumnCount; ++column)
-            cells << Cell(window, row, column);
+        for (int column = 0; column < Rows(window).columnCount(); ++column)
+            if (!window->EventTable().isColumnHidden(column))
+                cells << Cell(window, row, column);
         return cells.join(QLatin1Char('|'));
     }
     template <typename Control>
     static Control* Find(QWidget* window, const char* name)
     {
         return window->findChild<Control*>(QString::fromLatin1(name));
+    }
+    // The column of this title, or -1.
+    static int ColumnTitled(TfrmEventLog* window, const QString& title)
+    {
+        for (int column = 0; column < Rows(window).columnCount(); ++column)
+            if (Rows(window).headerData(column, Qt::Horizontal).toString() == title)
+                return column;
+        return -1;
+    }
+    // The times of the rows shown, which tell the events apart.
+    static QStringList Times(TfrmEventLog* window)
+    {
+        QStringList times;
+        for (int row = 0; row < Rows(window).rowCount(); ++row)
+            times << Cell(window, row, EventLogModel::Time);
+        return times;
+    }
+    // The kinds button's item of this text, or null.
+    static QAction* KindItem(TfrmEventLog* window, const QString& kind)
+    {
+        auto* button = Find<QPushButton>(window, "btnKinds");
+        if (button == nullptr || button->menu() == nullptr)
+            return nullptr;
+        for (QAction* item : button->menu()->actions())
+            if (item->text() == kind)
+                return item;
+        return nullptr;
+    }
+    // The kinds shown, by the kinds button's items checked.
+    static QStringList KindsShown(TfrmEventLog* window)
+    {
+        QStringList kinds;
+        if (auto* button = Find<QPushButton>(window, "btnKinds"); button && button->menu())
+            for (const QAction* item : button->menu()->actions())
+                if (item->isChecked())
+                    kinds << item->text();
+        return kinds;
+    }
+    // Tells the capture callback of messages lost, this long after the log's start.
+    static void Lose(std::uint64_t count, double ms)
+    {
+        const std::uint64_t start = frmMain->EventLogSource().Log().StartMicros();
+        MidiInProc(nullptr, platform::MIM_OVERRUN, 0, count, start + static_cast<std::uint64_t>(std::llround(ms * 1000)));
+    }
+    static QString ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("(not written)");
+    }
+    // The window in front, its table holding the keyboard's focus.
+    static void FocusTable(TfrmEventLog* window)
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->EventTable().setFocus();
+        QTRY_VERIFY(window->EventTable().hasFocus());
     }
     // The key table is sorted by note at first: row n is key n.
     static QString KeyCell(TfrmKeys* keys, int note, int column)
@@ -86,9 +164,9 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Event Log"));
         QCOMPARE(EventLog(), window);
         QStringList headers;
-        for (int column = 0; column < EventLogModel::ColumnCount; ++column)
+        for (int column = 0; column < Rows(window).columnCount(); ++column)
             headers << Rows(window).headerData(column, Qt::Horizontal).toString();
-        QCOMPARE(headers, QStringList({"Time (s)", "Gap (ms)", "Channel", "Kind", "Note", "Velocity", "Flag"}));
+        QCOMPARE(headers, QStringList({"Time (s)", "Gap (ms)", "Channel", "Kind", "Note", "Velocity", "Flag", "Bytes"}));
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&window->EventTable());
         QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Events"));
         QCOMPARE(QAccessible::queryAccessibleInterface(Find<QSpinBox>(window, "spnWindow"))->text(QAccessible::Name),
@@ -453,6 +531,398 @@ private slots:
         QCOMPARE(keyboard->child(65)->text(QAccessible::Description), QStringLiteral("3 hits, velocity 126 to 127, mean 126.67"));
         keys->KeyTable().sortByColumn(KeyTableModel::Flag, Qt::DescendingOrder);
         QCOMPARE(keys->KeyTable().model()->index(0, KeyTableModel::Note).data().toString(), QStringLiteral("64"));
+    }
+
+    // Ctrl+C on the table, and Copy in its context menu, copy the rows selected, in the order
+    // shown whatever the order they were selected in, under the columns' titles, cells apart by tabs.
+    void copyTakesTheSelectedRows()
+    {
+        TfrmEventLog* window = EventLog();
+        Capture(NoteOn(0, 60, 100), 1);
+        Capture(NoteOn(0, 60, 90), 11);
+        Capture(NoteOff(0, 60, 0), 20);
+        Capture(NoteOn(1, 62, 70), 30);
+        Tick();
+        QTableView& table = window->EventTable();
+        FocusTable(window);
+        table.clearSelection();
+        for (int row : {3, 1, 2})
+            table.selectionModel()->select(table.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QString expected = QStringLiteral("Time (s)\tGap (ms)\tChannel\tKind\tNote\tVelocity\tFlag\n"
+                                                "0.0110\t10.0\t1\tNote On\tC4 (60)\t90\tdouble trigger\n"
+                                                "0.0200\t9.0\t1\tNote Off\tC4 (60)\t0\t\n"
+                                                "0.0300\t\t2\tNote On\tD4 (62)\t70\t\n");
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), expected);
+
+        QCOMPARE(table.contextMenuPolicy(), Qt::ActionsContextMenu);
+        QAction* copy = nullptr;
+        for (QAction* item : table.actions())
+            if (ShownText(item->text()) == QStringLiteral("Copy"))
+                copy = item;
+        QVERIFY(copy);
+        clipboard->clear();
+        copy->trigger();
+        QCOMPARE(clipboard->text(), expected);
+    }
+
+    // Export writes the rows shown as CSV through the program's writer: times and gaps in ms with a
+    // point whatever the locale, English words, a field with a comma quoted, CR LF line ends.
+    void exportWritesTheRowsShownAsCsv_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << German;
+    }
+    void exportWritesTheRowsShownAsCsv()
+    {
+        QFETCH(QLocale, locale);
+        const DefaultLocale numbers(locale);
+        TfrmEventLog* window = EventLog();
+        Capture(NoteOn(0, 60, 100), 1.5);
+        Capture(NoteOn(0, 62, 20), 6.5);
+        Capture(ShortMessage(0xB0, 7, 100), 7);
+        Lose(3, 8);
+        Capture(NoteOn(1, 64, 80), 9);  // another channel: not shown
+        Capture(NoteOff(0, 62, 0), 1234.5678);
+        Tick();
+        Find<QCheckBox>(window, "chkShowOthers")->click();
+        auto* channel = Find<QComboBox>(window, "cmbChannel");
+        QVERIFY(channel);
+        channel->setCurrentIndex(1);
+        QCOMPARE(Rows(window).rowCount(), 5);
+
+        auto* button = Find<QPushButton>(window, "btnExport");
+        QVERIFY(button);
+        QVERIFY2(button->toolTip().contains(QStringLiteral("rows shown")), qPrintable(button->toolTip()));
+        const QString path = QDir::temp().filePath(QStringLiteral("quorvath-events-%1.csv").arg(QCoreApplication::applicationPid()));
+        SaveFileAnswer answer(path);
+        button->click();
+        QCOMPARE(answer.suggested, QStringList{QStringLiteral("events.csv")});
+        const QString written = ReadFile(path);
+        QFile::remove(path);
+        QCOMPARE(written, QStringLiteral("time_ms,gap_ms,channel,kind,note,name,value,bytes,flag\r\n"
+                                         "1.500,,1,Note On,60,C4,100,90 3C 64,\r\n"
+                                         "6.500,,1,Note On,62,D4,20,90 3E 14,\"possible crosstalk from C4 (60), 5.000 ms\"\r\n"
+                                         "7.000,,1,Control Change,,,7: 100,B0 07 64,\r\n"
+                                         "8.000,,,,,,,,3 messages lost here\r\n"
+                                         "1234.568,1228.068,1,Note Off,62,D4,0,80 3E 00,\r\n"));
+    }
+
+    // Each filter alone and together: channel, kinds, key. A loss concerns every channel, kind and
+    // key, and is always shown.
+    void filtersShowTheirRows_data()
+    {
+        QTest::addColumn<int>("channel");  // 0: every channel
+        QTest::addColumn<bool>("showOthers");
+        QTest::addColumn<QStringList>("hidden");  // kinds unchecked after that
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("shown");  // the messages played, by number; 9 is the loss
+        const QStringList none;
+        QTest::newRow("every channel, notes") << 0 << false << none << -1 << QList<int>{0, 1, 2, 8, 9};
+        QTest::newRow("every message") << 0 << true << none << -1 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        QTest::newRow("channel 1") << 1 << false << none << -1 << QList<int>{0, 1, 9};
+        QTest::newRow("channel 1, other messages") << 1 << true << none << -1 << QList<int>{0, 1, 3, 5, 9};
+        QTest::newRow("channel 16, other messages") << 16 << true << none << -1 << QList<int>{7, 8, 9};
+        QTest::newRow("channel 5: the loss alone") << 5 << true << none << -1 << QList<int>{9};
+        QTest::newRow("Note On hidden") << 0 << false << QStringList{"Note On"} << -1 << QList<int>{1, 2, 9};
+        QTest::newRow("Note Off hidden, a Note On at velocity 0 too")
+            << 0 << false << QStringList{"Note Off"} << -1 << QList<int>{0, 8, 9};
+        QTest::newRow("Pitch Bend and Poly Pressure hidden")
+            << 0 << true << QStringList{"Pitch Bend", "Poly Pressure"} << -1 << QList<int>{0, 1, 2, 4, 5, 6, 8, 9};
+        QTest::newRow("Control Change alone")
+            << 0 << true
+            << QStringList{"Note On", "Note Off", "Poly Pressure", "Program Change", "Channel Pressure", "Pitch Bend"} << -1
+            << QList<int>{4, 9};
+        QTest::newRow("Program Change and Channel Pressure alone")
+            << 0 << true << QStringList{"Note On", "Note Off", "Poly Pressure", "Control Change", "Pitch Bend"} << -1
+            << QList<int>{5, 6, 9};
+        QTest::newRow("key 60, other messages") << 0 << true << none << 60 << QList<int>{0, 1, 3, 9};
+        QTest::newRow("key 60, Poly Pressure hidden") << 0 << true << QStringList{"Poly Pressure"} << 60 << QList<int>{0, 1, 9};
+        QTest::newRow("key 62 on channel 2") << 2 << false << none << 62 << QList<int>{2, 9};
+        QTest::newRow("key 60 on channel 2") << 2 << true << none << 60 << QList<int>{9};
+    }
+    void filtersShowTheirRows()
+    {
+        QFETCH(int, channel);
+        QFETCH(bool, showOthers);
+        QFETCH(QStringList, hidden);
+        QFETCH(int, key);
+        QFETCH(QList<int>, shown);
+        TfrmEventLog* window = EventLog();
+        const std::uint32_t messages[] = {
+            NoteOn(0, 60, 100),           ShortMessage(0x80, 60, 0),     NoteOn(1, 62, 0),
+            ShortMessage(0xA0, 60, 40),   ShortMessage(0xB2, 7, 100),    ShortMessage(0xC0, 5, 0),
+            ShortMessage(0xD1, 33, 0),    ShortMessage(0xEF, 0, 64),     NoteOn(15, 62, 90),
+        };
+        for (std::size_t i = 0; i < std::size(messages); ++i)
+            Capture(messages[i], static_cast<double>(i + 1));
+        Lose(2, 10);
+        Tick();
+        const auto time = [](int number) { return QString::number((number + 1) / 1000.0, 'f', 4); };
+
+        auto* channels = Find<QComboBox>(window, "cmbChannel");
+        QVERIFY(channels);
+        QCOMPARE(channels->count(), 17);
+        QCOMPARE(channels->itemText(0), QStringLiteral("All channels"));
+        QCOMPARE(channels->itemText(16), QStringLiteral("16"));
+        channels->setCurrentIndex(channel);
+        if (showOthers)
+            Find<QCheckBox>(window, "chkShowOthers")->click();
+        for (const QString& kind : hidden) {
+            QAction* item = KindItem(window, kind);
+            QVERIFY2(item && item->isChecked(), qPrintable(kind));
+            item->trigger();
+        }
+        Find<QSpinBox>(window, "spnKeyFilter")->setValue(key);
+        QStringList expected;
+        for (int number : shown)
+            expected << time(number);
+        QCOMPARE(Times(window), expected);
+    }
+
+    // Show other messages shows or hides at once the five kinds that are not notes, and is partly
+    // checked while only some of them are shown; the notes' kinds are apart from it.
+    void showOtherMessagesSetsTheKindsBesideNotes()
+    {
+        TfrmEventLog* window = EventLog();
+        auto* others = Find<QCheckBox>(window, "chkShowOthers");
+        const QStringList notes{"Note On", "Note Off"};
+        const QStringList all{"Note On", "Note Off", "Poly Pressure", "Control Change", "Program Change", "Channel Pressure", "Pitch Bend"};
+        QCOMPARE(KindsShown(window), notes);
+        QCOMPARE(others->checkState(), Qt::Unchecked);
+        others->click();
+        QCOMPARE(KindsShown(window), all);
+        QCOMPARE(others->checkState(), Qt::Checked);
+        KindItem(window, QStringLiteral("Pitch Bend"))->trigger();
+        QCOMPARE(others->checkState(), Qt::PartiallyChecked);
+        others->click();
+        QCOMPARE(KindsShown(window), all);
+        QCOMPARE(others->checkState(), Qt::Checked);
+        others->click();
+        QCOMPARE(KindsShown(window), notes);
+        QCOMPARE(others->checkState(), Qt::Unchecked);
+        KindItem(window, QStringLiteral("Note On"))->trigger();
+        QCOMPARE(others->checkState(), Qt::Unchecked);
+        KindItem(window, QStringLiteral("Control Change"))->trigger();
+        QCOMPARE(others->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(KindsShown(window), QStringList({"Note Off", "Control Change"}));
+    }
+
+    // The key field takes a note name as the windows write them (middle C is C4), with a sharp or a
+    // flat, or a number; what can be no key is refused as it is typed.
+    void keyFieldTakesNamesAndNumbers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("state");  // QValidator::State
+        QTest::addColumn<int>("key");    // when acceptable
+        const int refused = QValidator::Invalid, partly = QValidator::Intermediate, taken = QValidator::Acceptable;
+        QTest::newRow("D2") << "D2" << taken << 38;
+        QTest::newRow("C#4") << "C#4" << taken << 61;
+        QTest::newRow("Eb3") << "Eb3" << taken << 51;
+        QTest::newRow("bb3, lower case") << "bb3" << taken << 58;
+        QTest::newRow("C-1, the lowest") << "C-1" << taken << 0;
+        QTest::newRow("G9, the highest") << "G9" << taken << 127;
+        QTest::newRow("60") << "60" << taken << 60;
+        QTest::newRow("0") << "0" << taken << 0;
+        QTest::newRow("C#, no octave yet") << "C#" << partly << 0;
+        QTest::newRow("H2, not a note name here") << "H2" << refused << 0;
+        QTest::newRow("G#9, above 127") << "G#9" << refused << 0;
+        QTest::newRow("Cb-1, below 0") << "Cb-1" << refused << 0;
+        QTest::newRow("C10") << "C10" << refused << 0;
+        QTest::newRow("D2x") << "D2x" << refused << 0;
+        QTest::newRow("128") << "128" << refused << 0;
+    }
+    void keyFieldTakesNamesAndNumbers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, state);
+        QFETCH(int, key);
+        TfrmEventLog* window = EventLog();
+        auto* field = Find<QSpinBox>(window, "spnKeyFilter");
+        QString text = typed;
+        int at = static_cast<int>(text.size());
+        QCOMPARE(static_cast<int>(static_cast<const QAbstractSpinBox*>(field)->validate(text, at)), state);
+
+        FocusTable(window);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        if (state == QValidator::Invalid) {
+            QVERIFY2(field->text() != typed, qPrintable(field->text()));
+            return;
+        }
+        QCOMPARE(field->text(), typed);
+        if (state == QValidator::Acceptable) {
+            QCOMPARE(field->value(), key);
+            QCOMPARE(Find<QLabel>(window, "lblKeyName")->text(), QString::fromStdString(NoteName(key)));
+        }
+    }
+
+    // Learn: the next strike after the click sets the key, on whatever channel; notes that sound
+    // nothing, other messages and strikes before the click do not.
+    void learnTakesTheNextStrike()
+    {
+        TfrmEventLog* window = EventLog();
+        auto* learn = Find<QPushButton>(window, "btnLearn");
+        QVERIFY(learn && learn->isCheckable());
+        Capture(NoteOn(0, 30, 90), 1);
+        Tick();
+        learn->click();
+        QVERIFY(learn->isChecked());
+        auto* field = Find<QSpinBox>(window, "spnKeyFilter");
+        Capture(NoteOff(0, 40, 0), 2);
+        Capture(NoteOn(0, 41, 0), 3);
+        Capture(ShortMessage(0xA0, 42, 50), 4);
+        Tick();
+        QCOMPARE(field->value(), EventLogModel::AllKeys);
+        QVERIFY(learn->isChecked());
+        Capture(NoteOn(2, 45, 80), 5);
+        Capture(NoteOn(0, 50, 80), 6);
+        Tick();
+        QCOMPARE(field->value(), 45);
+        QVERIFY(!learn->isChecked());
+        QCOMPARE(Times(window), QStringList{QStringLiteral("0.0050")});
+        Capture(NoteOn(0, 52, 80), 7);
+        Tick();
+        QCOMPARE(field->value(), 45);
+
+        // Learning while paused too; a second click gives up.
+        Find<QCheckBox>(window, "chkPause")->click();
+        learn->click();
+        Capture(NoteOn(0, 55, 80), 8);
+        Tick();
+        QCOMPARE(field->value(), 55);
+        learn->click();
+        learn->click();
+        QVERIFY(!learn->isChecked());
+        Capture(NoteOn(0, 57, 80), 9);
+        Tick();
+        QCOMPARE(field->value(), 55);
+    }
+
+    // The Bytes column, hidden at first, shows each message's bytes in hex beside its value; copies
+    // take it once shown.
+    void bytesColumnShowsTheMessage()
+    {
+        TfrmEventLog* window = EventLog();
+        const int bytes = ColumnTitled(window, QStringLiteral("Bytes"));
+        QVERIFY(bytes >= 0);
+        QVERIFY(window->EventTable().isColumnHidden(bytes));
+        Capture(NoteOn(0, 60, 100), 1);
+        Capture(ShortMessage(0xB2, 7, 100), 2);
+        Capture(ShortMessage(0xC3, 5, 0), 3);
+        Capture(ShortMessage(0xE5, 1, 64), 4);
+        Lose(1, 5);
+        Tick();
+        Find<QCheckBox>(window, "chkShowOthers")->click();
+        auto* show = Find<QCheckBox>(window, "chkShowBytes");
+        QVERIFY(show && !show->isChecked());
+        show->click();
+        QVERIFY(!window->EventTable().isColumnHidden(bytes));
+        QStringList shown;
+        for (int row = 0; row < Rows(window).rowCount(); ++row)
+            shown << Cell(window, row, bytes);
+        QCOMPARE(shown, QStringList({"90 3C 64", "B2 07 64", "C3 05", "E5 01 40", ""}));
+
+        FocusTable(window);
+        window->EventTable().selectRow(0);
+        QTest::keyClick(&window->EventTable(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Time (s)\tGap (ms)\tChannel\tKind\tNote\tVelocity\tBytes\tFlag\n"
+                                                                      "0.0010\t\t1\tNote On\tC4 (60)\t100\t90 3C 64\t\n"));
+        show->click();
+        QVERIFY(window->EventTable().isColumnHidden(bytes));
+    }
+
+    // Clear Log empties the log and the rules' counts that follow it, paused or not, and the events
+    // captured before it that the log had not taken in yet; the tallies, the grid and the report
+    // stay, and the log's timeline runs on.
+    void clearLogLeavesTheTallies()
+    {
+        TfrmKeys* keys = Keys();
+        TfrmEventLog* window = EventLog();
+        Capture(NoteOn(0, 60, 90), 100);
+        Capture(NoteOn(0, 60, 80), 110);
+        Capture(NoteOn(0, 62, 20), 115);
+        Tick();
+        Capture(NoteOn(0, 64, 70), 200);
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
+        QCOMPARE(keys->CrosstalkList().count(), 1);
+        Find<QCheckBox>(window, "chkPause")->click();
+        auto* clear = Find<QPushButton>(window, "btnClearLog");
+        QVERIFY(clear);
+        clear->click();
+        QCOMPARE(Rows(window).rowCount(), 0);
+        QCOMPARE(frmMain->EventLogSource().Log().Size(), std::size_t{0});
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
+        QCOMPARE(keys->CrosstalkList().count(), 0);
+        Find<QCheckBox>(window, "chkPause")->click();
+        Tick();
+        QCOMPARE(Rows(window).rowCount(), 0);
+
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::Hits), QStringLiteral("2"));
+        QCOMPARE(KeyCell(keys, 64, KeyTableModel::Hits), QStringLiteral("1"));
+        QCOMPARE(velocityTally.velocityHits[90].load(), 1u);
+        QCOMPARE(static_cast<VelocityCell*>(UiFixture::Cell("V5A"))->BackgroundColour(), QColor(Qt::black));
+        MenuItem("mnuHistogram")->trigger();
+        QVERIFY2(frmData->Memo1().toPlainText().contains(QStringLiteral("Total Notes On    : 4")),
+                 qPrintable(frmData->Memo1().toPlainText()));
+        frmData->close();
+
+        // A strike soon after the clear: no gap and no double trigger from one the log no longer holds.
+        Capture(NoteOn(0, 60, 90), 300);
+        Tick();
+        QCOMPARE(Row(window, 0), QStringLiteral("0.3000||1|Note On|C4 (60)|90|"));
+        QCOMPARE(KeyCell(keys, 60, KeyTableModel::Hits), QStringLiteral("3"));
+    }
+
+    // While paused, a line says how many events have come since the pause, beside the one on the
+    // rows shown that have left the log.
+    void pauseTellsHowManyHaveCome()
+    {
+        TfrmEventLog* window = EventLog();
+        auto* came = Find<QLabel>(window, "lblCameWhilePaused");
+        QVERIFY(came);
+        QVERIFY(!came->isVisible());
+        CaptureNotes(2, 0);
+        Tick();
+        auto* pause = Find<QCheckBox>(window, "chkPause");
+        pause->click();
+        QVERIFY(came->isVisible());
+        QCOMPARE(came->text(), QStringLiteral("0 events have come since the pause"));
+        Capture(ShortMessage(0xB0, 7, 1), 10);  // not shown, yet it has come
+        Tick();
+        QCOMPARE(came->text(), QStringLiteral("1 event has come since the pause"));
+        CaptureNotes(3, 20);
+        Tick();
+        QCOMPARE(came->text(), QStringLiteral("4 events have come since the pause"));
+        QCOMPARE(Rows(window).rowCount(), 2);
+        MenuItem("mnuClearData")->trigger();
+        CaptureNotes(2, 0);
+        Tick();
+        QCOMPARE(came->text(), QStringLiteral("2 events have come since the pause"));
+        pause->click();
+        QVERIFY(!came->isVisible());
+        QCOMPARE(Rows(window).rowCount(), 2);
+    }
+
+    // A German desktop sees the times, gaps and crosstalk intervals with a decimal comma.
+    void numbersFollowTheLocale()
+    {
+        const DefaultLocale german(German);
+        TfrmEventLog* window = EventLog();
+        Capture(NoteOn(0, 60, 100), 1.5);
+        Capture(NoteOn(0, 62, 20), 6.5);
+        Capture(NoteOff(0, 60, 0), 969);
+        Capture(NoteOff(0, 62, 0), 12345.6);
+        Tick();
+        QCOMPARE(Cell(window, 0, EventLogModel::Time), QStringLiteral("0,0015"));
+        QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 5,0 ms"));
+        QCOMPARE(Cell(window, 2, EventLogModel::Gap), QStringLiteral("967,5"));
+        QCOMPARE(Cell(window, 3, EventLogModel::Time), QStringLiteral("12,3456"));
+        QCOMPARE(Cell(window, 3, EventLogModel::Gap), QStringLiteral("12339,1"));
     }
 };
 
