@@ -15,14 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "Eventually.h"
 #include "JackPortChecks.h"
-#include "JackTallyTest.h"
+#include "JackLook.h"
+#include "JackServer.h"
 #include "ProcessResources.h"
 #include "TallyFixture.h"
 #include "TestInstrument.h"
 #include "TestSize.h"
 #include "capture/MidiIn.h"
-#include "platform/JackGraph.h"
 
 namespace {
 
@@ -103,8 +104,38 @@ int ListedNumber(const std::string& name, int listed)
     return -1;
 }
 
-class ChurnTest : public JackTallyTest {
+// The inputs the service has open now, by their ports' full names.
+std::vector<std::string> OurInputsNow(JackLook& look)
+{
+    std::vector<std::string> inputs;
+    for (const std::string& port : look.Ports())
+        if (IsOurInput(port))
+            inputs.push_back(port);
+    return inputs;
+}
+
+// Waits until the one open input is connected to this port alone; false when not within seconds.
+bool OurInputConnectedToAlone(JackLook& look, const std::string& port)
+{
+    return Eventually([&] {
+        const std::vector<std::string> inputs = OurInputsNow(look);
+        return inputs.size() == 1 && look.ConnectionsOf(inputs.front()) == std::vector<std::string>{port};
+    });
+}
+
+// The test looks at the graph from a process of its own (JackLook): the churn of clients is what
+// makes libjack's table of wake-ups per process go wrong, so the input is its process's only client.
+class ChurnTest : public TallyTest {
 protected:
+    void SetUp() override
+    {
+        TallyTest::SetUp();
+        platform::UseMidiInService(nullptr);
+        ASSERT_TRUE(server.Ready()) << "jackd did not start:\n" << server.Output();
+        ASSERT_TRUE(look.Ready());
+    }
+    void TearDown() override { CloseMidiIn(); }
+
     // One cycle; the band changes first when the cycle number says so.
     void Cycle(int cycle)
     {
@@ -127,14 +158,13 @@ protected:
             ASSERT_NO_FATAL_FAILURE(band.Leave(chosen));
             ASSERT_EQ(OpenMidiIn(), -1) << "cycle " << cycle << ": opened something else";
             ASSERT_FALSE(MidiInIsOpen());
-            ASSERT_TRUE(OurInputs(*graph).empty());
+            ASSERT_TRUE(OurInputsNow(look).empty());
             return;
         }
 
         ClearVelocityData();
         ASSERT_EQ(OpenMidiIn(), 0) << "cycle " << cycle;
-        const std::vector<std::string> chosenPort{band[chosen]->Port()};
-        ASSERT_EQ(SettledConnections(*graph, OurInput(), chosenPort), chosenPort) << "cycle " << cycle;
+        ASSERT_TRUE(OurInputConnectedToAlone(look, band[chosen]->Port())) << "cycle " << cycle;
         // The other one plays first: had it been connected, its notes would arrive before the chosen one's last.
         ASSERT_TRUE(band.Play(chosen + 1));
         const auto sent = band.Play(chosen);
@@ -143,9 +173,11 @@ protected:
         ASSERT_EQ(TallyHits(), sent->hits) << "cycle " << cycle;
         CloseMidiIn();
         ASSERT_FALSE(MidiInIsOpen());
-        ASSERT_TRUE(OurInputs(*graph).empty()) << "cycle " << cycle;
+        ASSERT_TRUE(OurInputsNow(look).empty()) << "cycle " << cycle;
     }
 
+    JackServer server{QUORVATH_JACK_SERVER};
+    JackLook look;
     Band band;
 };
 
