@@ -563,6 +563,14 @@ Licence: GNU General Public License, version 3 or later.</source>
             <numerusform></numerusform>
         </translation>
     </message>
+    <message>
+        <source>No input named &apos;%1&apos;. The nearest listed is &apos;%2&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No input named &apos;%1&apos;, and none is listed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VelocityCell</name>

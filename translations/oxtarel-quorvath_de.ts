@@ -573,6 +573,14 @@ Lizenz: GNU General Public License, Version 3 oder später.</translation>
             <numerusform>Eingang zu spät: %n Perioden verpasst</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No input named &apos;%1&apos;. The nearest listed is &apos;%2&apos;.</source>
+        <translation>Kein Eingang heißt „%1“. Der ähnlichste aufgeführte Eingang ist „%2“.</translation>
+    </message>
+    <message>
+        <source>No input named &apos;%1&apos;, and none is listed.</source>
+        <translation>Kein Eingang heißt „%1“, und keiner ist aufgeführt.</translation>
+    </message>
 </context>
 <context>
     <name>VelocityCell</name>
