@@ -238,6 +238,11 @@
         <source>No MIDI interfaces found</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <comment>shorter, where the caption and its glyph do not fit the button</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmData</name>
@@ -305,10 +310,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 earlier events have left the log</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 captured events were lost before the log took them in</source>
         <translation type="unfinished"></translation>
     </message>
@@ -322,6 +323,12 @@
     </message>
     <message numerus="yes">
         <source>%n of the events shown have left the log since the pause</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n earlier events have left the log</source>
         <translation type="unfinished">
             <numerusform></numerusform>
         </translation>

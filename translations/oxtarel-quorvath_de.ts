@@ -227,7 +227,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation>Abbruch</translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Select a MIDI interface from the list. </source>
@@ -240,6 +240,11 @@
     <message>
         <source>No MIDI interfaces found</source>
         <translation>Keine MIDI-Schnittstellen gefunden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>shorter, where the caption and its glyph do not fit the button</comment>
+        <translation>Abbruch</translation>
     </message>
 </context>
 <context>
@@ -308,10 +313,6 @@
         <translation>Ereignisse</translation>
     </message>
     <message>
-        <source>%1 earlier events have left the log</source>
-        <translation>%1 ältere Ereignisse sind aus dem Protokoll gefallen</translation>
-    </message>
-    <message>
         <source>%1 captured events were lost before the log took them in</source>
         <translation>%1 erfasste Ereignisse gingen verloren, bevor das Protokoll sie aufnahm</translation>
     </message>
@@ -328,6 +329,13 @@
         <translation>
             <numerusform>%n angezeigtes Ereignis ist seit der Pause aus dem Protokoll gefallen</numerusform>
             <numerusform>%n angezeigte Ereignisse sind seit der Pause aus dem Protokoll gefallen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n earlier events have left the log</source>
+        <translation>
+            <numerusform>%n älteres Ereignis ist aus dem Protokoll gefallen</numerusform>
+            <numerusform>%n ältere Ereignisse sind aus dem Protokoll gefallen</numerusform>
         </translation>
     </message>
 </context>

@@ -7,6 +7,7 @@
 
 #include "capture/MidiIn.h"
 #include "ui/Appearance.h"
+#include "ui/ButtonCaption.h"
 
 TInterfaceForm* InterfaceForm = nullptr;
 
@@ -17,8 +18,9 @@ TInterfaceForm::TInterfaceForm(QWidget* parent) : QDialog(parent)
     setFixedSize(size());
     WidenToFitText(ui.Label1);
     WidenToFitText(ui.Label2);
-    ui.btnOK->setIcon(QIcon(QStringLiteral(":/glyphs/ok.png")));
-    ui.btnCancel->setIcon(QIcon(QStringLiteral(":/glyphs/cancel.png")));
+    FitCaptionAndGlyph(ui.btnOK, QPixmap(QStringLiteral(":/glyphs/ok.png")), ui.btnOK->text());
+    FitCaptionAndGlyph(ui.btnCancel, QPixmap(QStringLiteral(":/glyphs/cancel.png")),
+                       tr("Cancel", "shorter, where the caption and its glyph do not fit the button"));
     ui.ComboBox1->setCompleter(nullptr);
 
     connect(ui.btnOK, &QPushButton::clicked, this, &TInterfaceForm::btnOKClick);

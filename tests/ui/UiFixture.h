@@ -211,11 +211,13 @@ public:
 };
 
 // Window tests run under the program's own application object, headless, and leave the
-// program's own handling of SIGINT and SIGTERM in place.
+// program's own handling of SIGINT and SIGTERM in place. The windows write numbers as English
+// does, whatever the machine's locale, unless a test sets another.
 #define QUORVATH_UI_TEST_MAIN(TestClass)                                     \
     int main(int argc, char** argv)                                          \
     {                                                                        \
         Application application(argc, argv);                                 \
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); \
         TestClass test;                                                      \
         QStringList arguments = QCoreApplication::arguments();               \
         arguments.insert(1, QStringLiteral("-nocrashhandler"));              \
