@@ -8,6 +8,7 @@
 #include "capture/MidiIn.h"
 #include "ui/Appearance.h"
 #include "ui/ButtonCaption.h"
+#include "ui/TitleBarRoom.h"
 
 TInterfaceForm* InterfaceForm = nullptr;
 
@@ -45,6 +46,7 @@ void TInterfaceForm::showEvent(QShowEvent* event)
         setAttribute(Qt::WA_Moved);
     }
     FormShow();
+    MakeRoomForTitle(this);
 }
 
 void TInterfaceForm::FormShow()
