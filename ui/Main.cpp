@@ -79,6 +79,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     ConnectMenu();
     ConnectDisplay();
     resize(ClientWidth, ui.MainMenu1->sizeHint().height() + ClientHeight);
+    // The grid and the gauge keep their designed places: the window may grow, never shrink past them.
+    setMinimumSize(size());
     PlaceAtScreenCentre();
     FormCreate();
 }

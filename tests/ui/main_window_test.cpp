@@ -75,6 +75,35 @@ private slots:
         QCOMPARE(items, (QStringList{"Select/Open MIDI IN", "-", "Clear Data", "View/Save Data...", "-", "Exit"}));
     }
 
+    // The grid and the gauge have designed places: the window grows around them, they staying
+    // where they are and the status bar following the bottom edge, but never shrinks past them.
+    void growsButNeverShrinksPastItsDesign()
+    {
+        const QSize designed = frmMain->size();
+        QWidget* area = frmMain->centralWidget();
+        const auto places = [area] {
+            QStringList placed;
+            for (const QWidget* control : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                placed << control->objectName() + QStringLiteral(" %1,%2 %3x%4")
+                                                     .arg(control->x()).arg(control->y())
+                                                     .arg(control->width()).arg(control->height());
+            return placed;
+        };
+        const QStringList designedPlaces = places();
+
+        frmMain->resize(designed.width() / 2, designed.height() / 2);
+        QTRY_COMPARE(frmMain->size(), designed);
+        QCOMPARE(places(), designedPlaces);
+        for (const QWidget* control : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(area->rect().contains(control->geometry()), qPrintable(control->objectName()));
+
+        const QSize larger = designed + QSize(200, 100);
+        frmMain->resize(larger);
+        QTRY_COMPARE(frmMain->size(), larger);
+        QCOMPARE(places(), designedPlaces);
+        QCOMPARE(frmMain->statusBar()->geometry().bottom(), larger.height() - 1);
+    }
+
     // Wayland and docks find the launcher by the name the program gives: its desktop entry's.
     void namesItsDesktopEntry()
     {
