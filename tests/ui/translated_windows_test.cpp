@@ -52,6 +52,17 @@ QStringList Clashes(const QString& group, const QStringList& texts)
     return clashes;
 }
 
+// Lets this many events more than the Event Log holds come, the display ticking as they come, so
+// that that many have left the log.
+void OverflowTheEventLog(int evicted)
+{
+    const std::uint64_t start = frmMain->EventLogSource().Log().StartMicros();
+    const int total = static_cast<int>(EventLog::Capacity) + evicted;
+    for (int sent = 0; sent < total; frmMain->Timer1Timer())
+        for (const int end = std::min(sent + 50000, total); sent < end; ++sent)
+            MidiInProc(nullptr, platform::MIM_DATA, 0, NoteOn(0, sent % 128, 64), start + 100 * static_cast<std::uint64_t>(sent));
+}
+
 }  // namespace
 
 class TranslatedWindowsTest : public UiFixture {
@@ -70,17 +81,6 @@ private slots:
         EndProgram();
         german.reset();
         QLocale::setDefault(English);
-    }
-
-    // Lets this many events more than the log holds come, the display ticking as they come, so
-    // that that many have left the log.
-    static void OverflowTheEventLog(int evicted)
-    {
-        const std::uint64_t start = frmMain->EventLogSource().Log().StartMicros();
-        const int total = static_cast<int>(EventLog::Capacity) + evicted;
-        for (int sent = 0; sent < total; frmMain->Timer1Timer())
-            for (const int end = std::min(sent + 50000, total); sent < end; ++sent)
-                MidiInProc(nullptr, platform::MIM_DATA, 0, NoteOn(0, sent % 128, 64), start + 100 * static_cast<std::uint64_t>(sent));
     }
 
     // The translation of the locale's language, else the English of the sources; Qt's own texts
