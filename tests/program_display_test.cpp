@@ -102,6 +102,15 @@ protected:
         return shown;
     }
 
+    // All the program says once its display has gone is one line naming it; it ends with its status.
+    static void ExpectEndedForTheLostDisplay(ChildProcess& program, const std::string& display)
+    {
+        EXPECT_EQ(program.ReadAll(20s), "oxtarel-quorvath: lost the display: the connection to " + display + " broke\n");
+        const auto status = program.Wait(5s);
+        ASSERT_TRUE(status && WIFEXITED(*status)) << "did not end by itself";
+        EXPECT_EQ(WEXITSTATUS(*status), ExitDisplayLost);
+    }
+
     static std::string Join(const std::set<std::string>& lines)
     {
         std::string joined;
@@ -168,10 +177,7 @@ TEST_F(ProgramDisplayTest, AnXDisplayThatGoesAwayEndsTheProgramWithItsOwnStatus)
     EXPECT_EQ(std::make_pair(dialog->cancelX, dialog->okX), std::make_pair(14, 174));
 
     x.Kill();
-    EXPECT_EQ(program.ReadAll(20s), "oxtarel-quorvath: lost the display: the connection to the X server broke\n");
-    const auto status = program.Wait(5s);
-    ASSERT_TRUE(status && WIFEXITED(*status)) << "did not end by itself";
-    EXPECT_EQ(WEXITSTATUS(*status), ExitDisplayLost);
+    ExpectEndedForTheLostDisplay(program, "the X server");
 }
 
 TEST_F(ProgramDisplayTest, AWaylandCompositorThatGoesAwayEndsTheProgramWithItsOwnStatus)
@@ -185,10 +191,7 @@ TEST_F(ProgramDisplayTest, AWaylandCompositorThatGoesAwayEndsTheProgramWithItsOw
         return;
 
     weston.Kill();
-    EXPECT_EQ(program.ReadAll(20s), "oxtarel-quorvath: lost the display: the connection to the Wayland compositor broke\n");
-    const auto status = program.Wait(5s);
-    ASSERT_TRUE(status && WIFEXITED(*status)) << "did not end by itself";
-    EXPECT_EQ(WEXITSTATUS(*status), ExitDisplayLost);
+    ExpectEndedForTheLostDisplay(program, "the Wayland compositor");
 }
 
 }  // namespace
