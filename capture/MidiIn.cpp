@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "capture/EventRing.h"
 #include "capture/KeyTally.h"
 #include "capture/LossTally.h"
+#include "capture/NearestName.h"
 #include "platform/PortName.h"
 
 using namespace platform;
@@ -108,6 +110,13 @@ std::int32_t FindMidiInDevice(const std::string& name)
         at = fullNames.begin() + (std::find(listed.begin(), listed.end(), name) - listed.begin());
     }
     return at == fullNames.end() ? -1 : static_cast<std::int32_t>(at - fullNames.begin());
+}
+
+MidiInNameHint MidiInNearestListedName(const std::string& name)
+{
+    const std::vector<std::string> listed = MidiInDeviceListedNames();
+    const std::optional<std::size_t> nearest = NearestName(name, listed);
+    return {FitPortName(name, PortNameStyle::Jack, std::string::npos), nearest ? listed[*nearest] : std::string()};
 }
 
 std::string MidiInDeviceShownName(std::uint32_t device)

@@ -48,6 +48,13 @@ std::vector<std::string> MidiInDeviceFullNames();
 // with control, invisible and invalid characters as '?', as the table shows names, uncut, and
 // equal ones told apart by "~2", "~3", ...
 std::vector<std::string> MidiInDeviceListedNames();
+// For a name that FindMidiInDevice found no device by: the name as --list would show it, and the
+// listed name of the last scan nearest to it (NearestName), empty when none is listed.
+struct MidiInNameHint {
+    std::string asked;
+    std::string nearest;
+};
+MidiInNameHint MidiInNearestListedName(const std::string& name);
 // The name a device of the last scan is shown by (as in the table); empty when unreadable.
 std::string MidiInDeviceShownName(std::uint32_t device);
 // Whether a device is open.

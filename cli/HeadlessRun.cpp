@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -122,6 +123,17 @@ std::string Printable(const std::string& name)
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
 
+// Follows "No MIDI interfaces found": the services looked at, as the system's back ends try them,
+// and how to reach the JACK servers that were not there.
+std::string WhereInputsWereLookedFor()
+{
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string jack = server == nullptr ? std::string("the default JACK server")
+                                               : "the JACK server '" + Printable(server) + "' (JACK_DEFAULT_SERVER)";
+    return "Looked for inputs on the ALSA sequencer and on " + jack + ".\n"
+           "To reach JACK or PipeWire, start jackd, or run under PipeWire's JACK: pw-jack oxtarel-quorvath --list\n";
+}
+
 // The run's events on their way into the MIDI file, if one was asked for.
 class MidiRecording {
 public:
@@ -204,7 +216,10 @@ int RunHeadless(const HeadlessRun& run, int output, std::ostream& errors)
         }
     selectedMidiIn = FindMidiInDevice(run.device);
     if (selectedMidiIn < 0) {
-        errors << "oxtarel-quorvath: no MIDI input named '" << Printable(run.device) << "'\n";
+        const MidiInNameHint hint = MidiInNearestListedName(run.device);
+        errors << "oxtarel-quorvath: no MIDI input named '" << hint.asked << "' ("
+               << (hint.nearest.empty() ? "none is listed" : "the nearest listed is '" + hint.nearest + "'")
+               << "); run 'oxtarel-quorvath --list' to see the inputs\n";
         return 1;
     }
     const std::string label = "MIDI In: " + MidiInDeviceShownName(static_cast<std::uint32_t>(selectedMidiIn));
@@ -271,7 +286,7 @@ int ListInputs(int output, std::ostream& errors)
     const std::vector<std::string> names =
         ListMidiInDevices() > 0 ? MidiInDeviceListedNames() : std::vector<std::string>{};
     if (names.empty()) {
-        errors << "No MIDI interfaces found\n";
+        errors << "No MIDI interfaces found\n" << WhereInputsWereLookedFor();
         return 1;
     }
     std::string list;

@@ -32,12 +32,14 @@ void IgnoreBrokenPipe();
 // it, and the CSV export if asked for (each file as WriteFileWhole writes it; the report to output
 // when no path is given). The MIDI file, if asked for, is created before the input opens
 // (ExitCannotWrite at once when it cannot be) and takes every event as it comes, timed from then.
-// Returns 0 when done, 1 when there is no such input or it cannot be opened, ExitCannotWrite when
+// Returns 0 when done, 1 when there is no such input (told with the listed name nearest to the
+// one asked for, and where to see them all) or it cannot be opened, ExitCannotWrite when
 // a file or output cannot be written, ExitInputLost when all was written but the input lost
 // messages or went away meanwhile. Problems are told on errors, one line each. Main thread.
 int RunHeadless(const HeadlessRun& run, int output, std::ostream& errors);
 
 // Prints the inputs' listed names (MidiInDeviceListedNames: full names made safe to show) on
 // output, one per line, in the order the selection dialog lists them. "No MIDI interfaces found"
-// on errors and 1 when there is none; ExitCannotWrite when output cannot be written. Main thread.
+// on errors, then where inputs were looked for and how to reach JACK or PipeWire, and 1 when
+// there is none; ExitCannotWrite when output cannot be written. Main thread.
 int ListInputs(int output, std::ostream& errors);

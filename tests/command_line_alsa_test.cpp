@@ -141,7 +141,8 @@ TEST_F(CommandLineAlsaTest, HeadlessRunOfAPortGoneFailsAndWritesNoReport)
     std::filesystem::remove(report);
     const auto [code, output] = RunProgram({"--headless", "--device", gone, "--seconds", "1", "--output", report.string()}, ChildProcess::Errors::WithOutput);
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(output, "oxtarel-quorvath: no MIDI input named '" + gone + "'\n");
+    EXPECT_EQ(output, "oxtarel-quorvath: no MIDI input named '" + gone + "' (the nearest listed is '" + keys->Identity()
+                          + "'); run 'oxtarel-quorvath --list' to see the inputs\n");
     EXPECT_FALSE(std::filesystem::exists(report));
     EXPECT_EQ(keys->Subscribers(), 0);
 }

@@ -88,14 +88,21 @@ TEST_F(CommandLineJackTest, ListsEveryInputByItsFullName)
     EXPECT_EQ(output, "keys:out\npads:out\na name longer than thirty-one bytes, cut in the dialog:out\n");
 }
 
-TEST_F(CommandLineJackTest, ListingNothingFailsWithTheDialogsWords)
+// The dialog's words first, then where the program looked, on the test's own server without a
+// port and with no server of that name at all, and how to reach JACK or PipeWire.
+TEST_F(CommandLineJackTest, ListingNothingFailsWithTheDialogsWordsAndWhereItLooked)
 {
-    std::vector<std::string> argv{QUORVATH_PROGRAM, "--list"};
-    ChildProcess program(argv, ChildProcess::Errors::WithOutput);
-    EXPECT_EQ(program.ReadAll(20s), "No MIDI interfaces found\n");
-    const auto status = program.Wait(5s);
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    const std::string ours = server.Name();
+    for (const std::string& named : {ours, std::string("quorvath-no-such-server")}) {
+        SCOPED_TRACE(named);
+        setenv("JACK_DEFAULT_SERVER", named.c_str(), 1);
+        const auto [code, output] = RunProgram({"--list"}, ChildProcess::Errors::WithOutput);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(output, "No MIDI interfaces found\n"
+                          "Looked for inputs on the ALSA sequencer and on the JACK server '" + named + "' (JACK_DEFAULT_SERVER).\n"
+                          "To reach JACK or PipeWire, start jackd, or run under PipeWire's JACK: pw-jack oxtarel-quorvath --list\n");
+    }
+    setenv("JACK_DEFAULT_SERVER", ours.c_str(), 1);
 }
 
 TEST_F(CommandLineJackTest, HeadlessRunWritesTheReportOfWhatWasPlayed)
@@ -151,15 +158,31 @@ TEST_F(CommandLineJackTest, HeadlessRunForAFixedTimeWritesToStandardOutput)
     EXPECT_EQ(output, ExpectedReport(Sent{}, "keys:out"));
 }
 
-TEST_F(CommandLineJackTest, HeadlessRunOfNoSuchInputFailsAndWritesNothing)
+// One line on standard error: the name asked for, the listed name nearest to it, and where to see
+// them all; no report.
+TEST_F(CommandLineJackTest, HeadlessRunOfNoSuchInputFailsNamesTheNearestAndWritesNothing)
 {
-    TestInstrument keys("keys", {});
-    ASSERT_TRUE(keys.Ready());
     const std::filesystem::path report = testing::TempDir() + "no-report.txt";
     std::filesystem::remove(report);
-    const auto [code, output] = RunProgram({"--headless", "--device", "keys:ou", "--seconds", "1", "--output", report.string()});
-    EXPECT_EQ(code, 1);
-    EXPECT_EQ(output, "");
+    const auto run = [&report](const std::string& device) {
+        return RunProgram({"--headless", "--device", device, "--seconds", "1", "--output", report.string()},
+                          ChildProcess::Errors::WithOutput);
+    };
+    const std::string seeTheList = "; run 'oxtarel-quorvath --list' to see the inputs\n";
+    EXPECT_EQ(run("keys:out"), std::make_pair(1, "oxtarel-quorvath: no MIDI input named 'keys:out' (none is listed)" + seeTheList));
+
+    TestInstrument keys("keys", {});
+    TestInstrument pads("pads", {});
+    ASSERT_TRUE(keys.Ready() && pads.Ready());
+    const struct {
+        const char* asked;
+        const char* nearest;
+    } cases[] = {{"keys:ou", "keys:out"}, {"PADS", "pads:out"}, {"key", "keys:out"}, {"pads:out:", "pads:out"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(run(c.asked), std::make_pair(1, "oxtarel-quorvath: no MIDI input named '" + std::string(c.asked)
+                                                      + "' (the nearest listed is '" + c.nearest + "')" + seeTheList));
+    }
     EXPECT_FALSE(std::filesystem::exists(report));
 }
 

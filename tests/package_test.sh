@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build tree, installs it into a scratch root with a package
 # database of its own, and checks what it installed: the files in their places, valid desktop
-# entry and metadata, a manual page that covers the program's options and exit statuses, the
+# entry (in German too) and metadata, a manual page that covers the program's options and exit statuses, the
 # dependencies, a window that docks match to the desktop entry, windows in German under a German
 # locale, and a program that starts and ends cleanly on SIGTERM. lintian --pedantic must find no error and no warning in the package.
 #   package_test.sh BUILD_DIR
@@ -45,6 +45,15 @@ for size in 16 24 32 48; do
     || fail "icon $size is not $size x $size"
 done
 desktop-file-validate "$root/usr/share/applications/org.oxtarel.Quorvath.desktop"
+# A German desktop's menu shows the entry in German: its name, kind and comment.
+entry="$root/usr/share/applications/org.oxtarel.Quorvath.desktop"
+for key in Name GenericName Comment; do
+  grep -q "^$key\[de\]=." "$entry" || fail "the desktop entry has no $key[de]"
+done
+for key in GenericName Comment; do
+  [ "$(sed -n "s/^$key\[de\]=//p" "$entry")" != "$(sed -n "s/^$key=//p" "$entry")" ] \
+    || fail "the desktop entry's $key[de] is its English"
+done
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.oxtarel.Quorvath.metainfo.xml" >/dev/null
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root/usr/share/metainfo/org.oxtarel.Quorvath.metainfo.xml" \
   || fail "metadata does not name the licence"

@@ -242,6 +242,11 @@
         <source>No MIDI interfaces found</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <comment>shorter, where the caption and its glyph do not fit the button</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmData</name>
@@ -306,10 +311,6 @@
     </message>
     <message>
         <source>Events</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 earlier events have left the log</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -403,6 +404,12 @@
     <message>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n earlier events have left the log</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -640,6 +647,14 @@ Licence: GNU General Public License, version 3 or later.</source>
         <translation type="unfinished">
             <numerusform></numerusform>
         </translation>
+    </message>
+    <message>
+        <source>No input named &apos;%1&apos;. The nearest listed is &apos;%2&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No input named &apos;%1&apos;, and none is listed.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

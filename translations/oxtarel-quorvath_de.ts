@@ -231,7 +231,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation>Abbruch</translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Select a MIDI interface from the list. </source>
@@ -244,6 +244,11 @@
     <message>
         <source>No MIDI interfaces found</source>
         <translation>Keine MIDI-Schnittstellen gefunden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>shorter, where the caption and its glyph do not fit the button</comment>
+        <translation>Abbruch</translation>
     </message>
 </context>
 <context>
@@ -310,10 +315,6 @@
     <message>
         <source>Events</source>
         <translation>Ereignisse</translation>
-    </message>
-    <message>
-        <source>%1 earlier events have left the log</source>
-        <translation>%1 ältere Ereignisse sind aus dem Protokoll gefallen</translation>
     </message>
     <message>
         <source>%1 captured events were lost before the log took them in</source>
@@ -408,6 +409,13 @@
     <message>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>CSV-Dateien (*.csv);;Alle Dateien (*)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n earlier events have left the log</source>
+        <translation>
+            <numerusform>%n älteres Ereignis ist aus dem Protokoll gefallen</numerusform>
+            <numerusform>%n ältere Ereignisse sind aus dem Protokoll gefallen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -651,6 +659,14 @@ Lizenz: GNU General Public License, Version 3 oder später.</translation>
             <numerusform>Eingang zu spät: %n Periode verpasst</numerusform>
             <numerusform>Eingang zu spät: %n Perioden verpasst</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>No input named &apos;%1&apos;. The nearest listed is &apos;%2&apos;.</source>
+        <translation>Kein Eingang heißt „%1“. Der ähnlichste aufgeführte Eingang ist „%2“.</translation>
+    </message>
+    <message>
+        <source>No input named &apos;%1&apos;, and none is listed.</source>
+        <translation>Kein Eingang heißt „%1“, und keiner ist aufgeführt.</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,13 @@
             <numerusform>%n events have come since the pause</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n earlier events have left the log</source>
+        <translation>
+            <numerusform>%n earlier event has left the log</numerusform>
+            <numerusform>%n earlier events have left the log</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>

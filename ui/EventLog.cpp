@@ -51,7 +51,11 @@ private:
     static constexpr int TextMargin = 4;
 };
 
-QString EvictedText(std::uint64_t count) { return TfrmEventLog::tr("%1 earlier events have left the log").arg(count); }
+QString EvictedText(std::uint64_t count)
+{
+    return TfrmEventLog::tr("%n earlier events have left the log", nullptr,
+                            static_cast<int>(std::min<std::uint64_t>(count, std::numeric_limits<int>::max())));
+}
 QString DroppedText(std::uint64_t count)
 {
     return TfrmEventLog::tr("%1 captured events were lost before the log took them in").arg(count);

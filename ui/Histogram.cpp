@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Histogram.h"
 
+#include <QLocale>
 #include <QShowEvent>
 
 #include "ui/Appearance.h"
@@ -30,7 +31,8 @@ void TfrmHistogram::ShowStatistics(const VelocityCounts& counts)
     const VelocityStatistics statistics = ComputeVelocityStatistics(counts);
     const bool none = statistics.count == 0;
     const auto whole = [none](std::uint64_t value) { return none ? QStringLiteral("-") : QString::number(value); };
-    const auto decimal = [none](double value) { return none ? QStringLiteral("-") : QString::number(value, 'f', 2); };
+    // In the decimal sign of the user's locale.
+    const auto decimal = [none](double value) { return none ? QStringLiteral("-") : QLocale().toString(value, 'f', 2); };
     ui.valCount->setText(QString::number(statistics.count));
     ui.valMinimum->setText(whole(static_cast<std::uint64_t>(statistics.minimum)));
     ui.valMaximum->setText(whole(static_cast<std::uint64_t>(statistics.maximum)));

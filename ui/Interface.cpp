@@ -7,6 +7,8 @@
 
 #include "capture/MidiIn.h"
 #include "ui/Appearance.h"
+#include "ui/ButtonCaption.h"
+#include "ui/TitleBarRoom.h"
 
 TInterfaceForm* InterfaceForm = nullptr;
 
@@ -17,8 +19,9 @@ TInterfaceForm::TInterfaceForm(QWidget* parent) : QDialog(parent)
     setFixedSize(size());
     WidenToFitText(ui.Label1);
     WidenToFitText(ui.Label2);
-    ui.btnOK->setIcon(QIcon(QStringLiteral(":/glyphs/ok.png")));
-    ui.btnCancel->setIcon(QIcon(QStringLiteral(":/glyphs/cancel.png")));
+    FitCaptionAndGlyph(ui.btnOK, QPixmap(QStringLiteral(":/glyphs/ok.png")), ui.btnOK->text());
+    FitCaptionAndGlyph(ui.btnCancel, QPixmap(QStringLiteral(":/glyphs/cancel.png")),
+                       tr("Cancel", "shorter, where the caption and its glyph do not fit the button"));
     ui.ComboBox1->setCompleter(nullptr);
 
     connect(ui.btnOK, &QPushButton::clicked, this, &TInterfaceForm::btnOKClick);
@@ -43,6 +46,7 @@ void TInterfaceForm::showEvent(QShowEvent* event)
         setAttribute(Qt::WA_Moved);
     }
     FormShow();
+    MakeRoomForTitle(this);
 }
 
 void TInterfaceForm::FormShow()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/KeyTableModel.h"
 
+#include <QLocale>
+
 #include "events/TimingRules.h"
 #include "results/NoteName.h"
 
@@ -98,7 +100,9 @@ QVariant KeyTableModel::data(const QModelIndex& index, int role) const
         return empty ? -1.0 : value;
     if (empty)
         return QString();
-    return index.column() == Mean ? QString::number(value, 'f', 2) : QString::number(static_cast<qint64>(value));
+    // The mean in the decimal sign of the user's locale; whole numbers without group separators, as
+    // the report writes them.
+    return index.column() == Mean ? QLocale().toString(value, 'f', 2) : QString::number(static_cast<qint64>(value));
 }
 
 QVariant KeyTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Keyboard.h"
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cstring>
@@ -37,7 +38,7 @@ QString DescribeKey(const KeyRecord& record)
         .arg(record.hits == 1 ? Keyboard::tr("hit") : Keyboard::tr("hits"))
         .arg(record.minimum)
         .arg(record.maximum)
-        .arg(QString::number(static_cast<double>(record.sum) / record.hits, 'f', 2))
+        .arg(QLocale().toString(static_cast<double>(record.sum) / record.hits, 'f', 2))
         + (AlwaysAtMaximum(record) ? Keyboard::tr(", always at maximum") : QString());
 }
 

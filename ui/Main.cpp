@@ -50,10 +50,16 @@ private:
     int designedWidth;
 };
 
-void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+// Device names are shown as they are in the line below the text too, never as markup.
+void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                 const QString& below = QString())
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    if (!below.isEmpty()) {
+        box.setInformativeText(below);
+        box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))->setTextFormat(Qt::PlainText);
+    }
     box.exec();
 }
 
@@ -73,6 +79,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     ConnectMenu();
     ConnectDisplay();
     resize(ClientWidth, ui.MainMenu1->sizeHint().height() + ClientHeight);
+    // The grid and the gauge keep their designed places: the window may grow, never shrink past them.
+    setMinimumSize(size());
     PlaceAtScreenCentre();
     FormCreate();
 }
@@ -198,7 +206,12 @@ void TfrmMain::OpenInputNamed(const std::string& name)
     selectedMidiIn = FindMidiInDevice(name);
     const QString shown = selectedMidiIn < 0 ? QString() : QString::fromStdString(MidiInDeviceShownName(selectedMidiIn));
     if (selectedMidiIn < 0) {
-        ShowMessage(this, QMessageBox::NoIcon, tr("MIDI Error?"), tr("Unable to open MIDI In."));
+        const MidiInNameHint hint = MidiInNearestListedName(name);
+        const QString asked = QString::fromStdString(hint.asked);
+        ShowMessage(this, QMessageBox::NoIcon, tr("MIDI Error?"), tr("Unable to open MIDI In."),
+                    hint.nearest.empty() ? tr("No input named '%1', and none is listed.").arg(asked)
+                                         : tr("No input named '%1'. The nearest listed is '%2'.")
+                                               .arg(asked, QString::fromStdString(hint.nearest)));
         ShowInputClosed();
         return;
     }

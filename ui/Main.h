@@ -28,7 +28,8 @@ public:
     // Creation: clears the tally and asks for an input.
     void FormCreate();
     // Opens the input of this full name, or of this name as --list prints it, as if it had been
-    // chosen in the dialog; while closed.
+    // chosen in the dialog; while closed. A name that no input has is told with the listed name
+    // nearest to it.
     void OpenInputNamed(const std::string& name);
 
     // MENU

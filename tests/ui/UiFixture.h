@@ -34,6 +34,8 @@ struct ShownMessage {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    QString informativeText;  // the line below the text
+    Qt::TextFormat informativeFormat = Qt::AutoText;
 };
 
 // While it lives, every save dialog is answered with this name at once (an empty name
@@ -125,7 +127,9 @@ public:
     {
         ShownMessage shown;
         WhenModal<QMessageBox>([&shown](QMessageBox* box) {
-            shown = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())};
+            const auto* below = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            shown = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
+                     box->informativeText(), below != nullptr ? below->textFormat() : Qt::AutoText};
             box->button(QMessageBox::Ok)->click();
         });
         trigger();
@@ -207,11 +211,13 @@ public:
 };
 
 // Window tests run under the program's own application object, headless, and leave the
-// program's own handling of SIGINT and SIGTERM in place.
+// program's own handling of SIGINT and SIGTERM in place. The windows write numbers as English
+// does, whatever the machine's locale, unless a test sets another.
 #define QUORVATH_UI_TEST_MAIN(TestClass)                                     \
     int main(int argc, char** argv)                                          \
     {                                                                        \
         Application application(argc, argv);                                 \
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); \
         TestClass test;                                                      \
         QStringList arguments = QCoreApplication::arguments();               \
         arguments.insert(1, QStringLiteral("-nocrashhandler"));              \

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "UiFixture.h"
+#include "ui/Appearance.h"
+#include "ui/ButtonCaption.h"
 #include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/Keys.h"
@@ -65,6 +67,33 @@ private slots:
                 }
             }
         }
+    }
+
+    // A caption too long for its button beside the glyph as drawn takes the glyph without its
+    // transparent border; only one too long even then gives way to the shorter caption.
+    void captionsGiveWayOnlyWhereTheyDoNotFit_data()
+    {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("glyph");
+        QTest::newRow("fits beside the glyph") << 11 << "Cancel" << "Cancel" << 16;
+        QTest::newRow("fits beside the glyph's visible part") << 11 << "Abbrechen" << "Abbrechen" << 12;
+        QTest::newRow("too long even so: the shorter") << 12 << "Abbrechen" << "Abbruch" << 16;
+        QTest::newRow("not even the shorter fits") << 16 << "Abbrechen" << "Abbruch" << 12;
+    }
+    void captionsGiveWayOnlyWhereTheyDoNotFit()
+    {
+        QFETCH(int, pixels);
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        QFETCH(int, glyph);
+        QPushButton button(caption);
+        button.setFont(SansFont(pixels));
+        button.resize(75, 25);
+        FitCaptionAndGlyph(&button, QPixmap(QStringLiteral(":/glyphs/cancel.png")), QStringLiteral("Abbruch"));
+        QCOMPARE(button.text(), shown);
+        QCOMPARE(button.iconSize(), QSize(glyph, glyph));
     }
 
     // The View windows, laid out by their layouts, at the screen's density with every caption whole.

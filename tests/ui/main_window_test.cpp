@@ -75,6 +75,35 @@ private slots:
         QCOMPARE(items, (QStringList{"Select/Open MIDI IN", "-", "Clear Data", "View/Save Data...", "-", "Exit"}));
     }
 
+    // The grid and the gauge have designed places: the window grows around them, they staying
+    // where they are and the status bar following the bottom edge, but never shrinks past them.
+    void growsButNeverShrinksPastItsDesign()
+    {
+        const QSize designed = frmMain->size();
+        QWidget* area = frmMain->centralWidget();
+        const auto places = [area] {
+            QStringList placed;
+            for (const QWidget* control : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                placed << control->objectName() + QStringLiteral(" %1,%2 %3x%4")
+                                                     .arg(control->x()).arg(control->y())
+                                                     .arg(control->width()).arg(control->height());
+            return placed;
+        };
+        const QStringList designedPlaces = places();
+
+        frmMain->resize(designed.width() / 2, designed.height() / 2);
+        QTRY_COMPARE(frmMain->size(), designed);
+        QCOMPARE(places(), designedPlaces);
+        for (const QWidget* control : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(area->rect().contains(control->geometry()), qPrintable(control->objectName()));
+
+        const QSize larger = designed + QSize(200, 100);
+        frmMain->resize(larger);
+        QTRY_COMPARE(frmMain->size(), larger);
+        QCOMPARE(places(), designedPlaces);
+        QCOMPARE(frmMain->statusBar()->geometry().bottom(), larger.height() - 1);
+    }
+
     // Wayland and docks find the launcher by the name the program gives: its desktop entry's.
     void namesItsDesktopEntry()
     {
@@ -197,12 +226,38 @@ private slots:
                           QStringLiteral("MIDI In: Keys of a name too long to be s"), {}, QStringLiteral("MIDI Open"), true});
     }
 
+    // Below the text, the name asked for and the listed name nearest to it, both as they are.
+    void anInputNamedOnTheCommandLineThatIsNotThereWarns_data()
+    {
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<QString>("below");
+        const QStringList demo{"Midi Through:Midi Through Port-0 14:0", "Demo Keys:out", "Demo Pads:out"};
+        QTest::newRow("a letter short") << demo << QByteArray("Demo Key")
+                                        << QStringLiteral("No input named 'Demo Key'. The nearest listed is 'Demo Keys:out'.");
+        QTest::newRow("client alone") << QStringList{"Keys:out"} << QByteArray("Keys")
+                                      << QStringLiteral("No input named 'Keys'. The nearest listed is 'Keys:out'.");
+        QTest::newRow("another case") << demo << QByteArray("demo pads")
+                                      << QStringLiteral("No input named 'demo pads'. The nearest listed is 'Demo Pads:out'.");
+        QTest::newRow("markup and a line break") << QStringList{"<b>Keys</b>:out"} << QByteArray("<b>Keys\n")
+                                                 << QStringLiteral("No input named '<b>Keys?'. The nearest listed is '<b>Keys</b>:out'.");
+        QTest::newRow("none listed") << QStringList{} << QByteArray("Demo Keys:out")
+                                     << QStringLiteral("No input named 'Demo Keys:out', and none is listed.");
+    }
     void anInputNamedOnTheCommandLineThatIsNotThereWarns()
     {
-        fake.SetDevices({{"Keys:out"}});
-        const ShownMessage shown = AnswerMessageBox([] { frmMain->OpenInputNamed("Keys"); });
+        QFETCH(QStringList, devices);
+        QFETCH(QByteArray, asked);
+        QFETCH(QString, below);
+        std::vector<platform::FakeMidiInService::Device> listed;
+        for (const QString& name : devices)
+            listed.push_back({name.toStdString()});
+        fake.SetDevices(listed);
+        const ShownMessage shown = AnswerMessageBox([&asked] { frmMain->OpenInputNamed(asked.toStdString()); });
         QCOMPARE(shown.text, QStringLiteral("Unable to open MIDI In."));
         QCOMPARE(shown.title, QStringLiteral("MIDI Error?"));
+        QCOMPARE(shown.informativeText, below);
+        QCOMPARE(shown.informativeFormat, Qt::PlainText);
         QVERIFY(!MidiInIsOpen());
         QCOMPARE(frmMain->PanelText(2), QStringLiteral("MIDI Closed"));
     }
@@ -362,7 +417,7 @@ private slots:
         QFETCH(QString, message);
         ShownMessage shown;
         WhenModal<QMessageBox>([&shown](QMessageBox* box) {
-            shown = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())};
+            shown = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()), {}, {}};
             box->button(QMessageBox::Ok)->click();
         });
         QTimer::singleShot(0, frmMain, [standard] {

@@ -2,6 +2,7 @@
 // The windows in German: the translation built into the program is found by the locale, the
 // windows and Qt's own parts of them speak German, the mnemonics of each menu and window stay
 // apart, and the report, which other programs read, stays English.
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -9,7 +10,9 @@
 #include <QPushButton>
 #include <memory>
 
+#include "TallyMessages.h"
 #include "UiFixture.h"
+#include "events/EventLog.h"
 #include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/Keys.h"
@@ -18,6 +21,7 @@
 namespace {
 
 const QLocale German(QLocale::German, QLocale::Germany);
+const QLocale English(QLocale::English, QLocale::UnitedStates);
 
 QString HeaderText(QTableView& table, int column)
 {
@@ -48,6 +52,17 @@ QStringList Clashes(const QString& group, const QStringList& texts)
     return clashes;
 }
 
+// Lets this many events more than the Event Log holds come, the display ticking as they come, so
+// that that many have left the log.
+void OverflowTheEventLog(int evicted)
+{
+    const std::uint64_t start = frmMain->EventLogSource().Log().StartMicros();
+    const int total = static_cast<int>(EventLog::Capacity) + evicted;
+    for (int sent = 0; sent < total; frmMain->Timer1Timer())
+        for (const int end = std::min(sent + 50000, total); sent < end; ++sent)
+            MidiInProc(nullptr, platform::MIM_DATA, 0, NoteOn(0, sent % 128, 64), start + 100 * static_cast<std::uint64_t>(sent));
+}
+
 }  // namespace
 
 class TranslatedWindowsTest : public UiFixture {
@@ -65,6 +80,7 @@ private slots:
     {
         EndProgram();
         german.reset();
+        QLocale::setDefault(English);
     }
 
     // The translation of the locale's language, else the English of the sources; Qt's own texts
@@ -120,7 +136,7 @@ private slots:
             {"note-off cell", Cell("V00")->text(), "Aus"},
             {"gauge's label and name", Gauge1()->accessibleName(), "Letzte Anschlagstärke:"},
             {"dialog's title", InterfaceForm->windowTitle(), "MIDI-Schnittstelle wählen"},
-            {"dialog's Cancel", Button("btnCancel")->text(), "Abbruch"},
+            {"dialog's Cancel, as Qt's own", Button("btnCancel")->text(), "Abbrechen"},
             {"results window's title", frmData->windowTitle(), "Ergebnisse der MIDI-Anschlagstärken"},
             {"Velocity Histogram's title", frmMain->HistogramWindow()->windowTitle(), "Histogramm der Anschlagstärken"},
             {"Key Velocities' title", frmMain->KeysWindow()->windowTitle(), "Anschlagstärken je Taste"},
@@ -173,6 +189,54 @@ private slots:
             controls << button->text();
         clashes << Clashes(QStringLiteral("Event Log"), controls);
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+    }
+
+    // Means in the locale's decimal sign; counts, as the report writes them, without a separator.
+    void numbersTakeTheLocalesDecimalSign()
+    {
+        QLocale::setDefault(German);
+        fake.SetDevices({{"Keys"}});
+        frmMain->mnuVelocityHistogramClick();
+        frmMain->mnuKeyVelocitiesClick();
+        OpenInput(0);
+        std::vector<std::uint32_t> notes;
+        for (int i = 0; i < 1000; ++i)
+            notes.insert(notes.end(), {NoteOn(0, 60, 30), NoteOn(0, 60, 91)});
+        Play(notes);
+        TfrmHistogram* histogram = frmMain->HistogramWindow();
+        QTRY_COMPARE(histogram->StatisticText("valCount"), QStringLiteral("2000"));
+        QCOMPARE(histogram->StatisticText("valMean"), QStringLiteral("60,50"));
+        QCOMPARE(histogram->StatisticText("valMedian"), QStringLiteral("60,50"));
+        QCOMPARE(histogram->StatisticText("valStandardDeviation"), QStringLiteral("30,50"));
+        const QAbstractItemModel* keys = frmMain->KeysWindow()->KeyTable().model();
+        QTRY_COMPARE(keys->index(60, KeyTableModel::Hits).data().toString(), QStringLiteral("2000"));
+        QCOMPARE(keys->index(60, KeyTableModel::Mean).data().toString(), QStringLiteral("60,50"));
+        const QString key = QAccessible::queryAccessibleInterface(&frmMain->KeysWindow()->Keyboard1())
+                                ->child(60)->text(QAccessible::Description);
+        QVERIFY2(key.endsWith(QStringLiteral(" 60,50")), qPrintable(key));
+    }
+
+    // How many events have left the Event Log, in the singular and the plural, in English and German.
+    void eventsLeftTheLogInTheirNumber_data()
+    {
+        QTest::addColumn<bool>("inGerman");
+        QTest::addColumn<int>("evicted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English, one") << false << 1 << QStringLiteral("1 earlier event has left the log");
+        QTest::newRow("English, two") << false << 2 << QStringLiteral("2 earlier events have left the log");
+        QTest::newRow("German, one") << true << 1 << QStringLiteral("1 älteres Ereignis ist aus dem Protokoll gefallen");
+        QTest::newRow("German, two") << true << 2 << QStringLiteral("2 ältere Ereignisse sind aus dem Protokoll gefallen");
+    }
+    void eventsLeftTheLogInTheirNumber()
+    {
+        QFETCH(bool, inGerman);
+        QFETCH(int, evicted);
+        QFETCH(QString, shown);
+        if (!inGerman)
+            german.reset();
+        frmMain->mnuEventLogClick();
+        OverflowTheEventLog(evicted);
+        QCOMPARE(frmMain->EventLogWindow()->findChild<QLabel*>(QStringLiteral("lblEvicted"))->text(), shown);
     }
 
     // The status bar names the input in German; the report, which other programs read, in English.
