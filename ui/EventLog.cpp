@@ -57,7 +57,7 @@ QString LeftWhilePausedText(int count)
 
 }  // namespace
 
-TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent, Qt::Window), feed(feed), model(feed)
+TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent), feed(feed), model(feed)
 {
     ui.setupUi(this);
     setFont(SansFont(11));
@@ -162,5 +162,4 @@ void TfrmEventLog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    PlaceBesideParentAtFirstShow(this, event, shownBefore);
 }

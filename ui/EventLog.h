@@ -7,17 +7,17 @@
 #include "ui/EventLogModel.h"
 #include "ui_EventLog.h"
 
-// The event log window: every captured note (and, when asked, the other channel messages) with
+// The event log view: every captured note (and, when asked, the other channel messages) with
 // its time, its gap to the last strike on its key and what the timing rules found, newest at the
 // bottom; it follows the newest until the user scrolls up or pauses. Pause freezes the rows shown,
 // those whose events leave the log meanwhile included, never the log. It follows the log at each
-// display tick while open; closing it only hides it. Interface thread only.
+// display tick while in sight. Interface thread only.
 class TfrmEventLog : public QWidget {
     Q_OBJECT
 public:
     TfrmEventLog(QWidget* parent, EventLogFeed& feed);
 
-    // Takes in what the log gained, lost or whether it restarted, if the window is open.
+    // Takes in what the log gained, lost or whether it restarted, if the view is in sight.
     void Refresh();
     // Shows the events of this key only (0..127), or of all keys (EventLogModel::AllKeys).
     void SetKeyFilter(int key);
@@ -42,7 +42,6 @@ private:
     Ui::TfrmEventLog ui;
     EventLogFeed& feed;
     EventLogModel model;
-    bool shownBefore = false;
     // Losses as shown, so that a tick sets the labels only when they change.
     std::uint64_t evictedShown = 0;
     std::uint64_t droppedShown = 0;

@@ -5,7 +5,7 @@
 
 #include "ui/Appearance.h"
 
-TfrmHistogram::TfrmHistogram(QWidget* parent) : QWidget(parent, Qt::Window)
+TfrmHistogram::TfrmHistogram(QWidget* parent) : QWidget(parent)
 {
     ui.setupUi(this);
     setFont(SansFont(11));
@@ -50,5 +50,4 @@ void TfrmHistogram::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    PlaceBesideParentAtFirstShow(this, event, shownBefore);
 }

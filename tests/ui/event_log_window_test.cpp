@@ -16,6 +16,7 @@
 #include "UiFixture.h"
 #include "capture/EventRing.h"
 #include "events/MidiFile.h"
+#include "ui/Analysis.h"
 #include "ui/EventLog.h"
 #include "ui/Keys.h"
 
@@ -154,6 +155,7 @@ private slots:
         QCOMPARE(Cell(window, 0, EventLogModel::Flag), QString());
         QCOMPARE(Cell(window, 1, EventLogModel::Flag), flagged ? QStringLiteral("double trigger") : QString());
         QCOMPARE(Cell(window, 1, EventLogModel::Gap), gap);
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), flagged ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
@@ -162,8 +164,8 @@ private slots:
     void crosstalkNamesItsSource()
     {
         TfrmKeys* keys = Keys();
-        TfrmEventLog* window = EventLog();
         QCOMPARE(keys->CrosstalkList().count(), 0);
+        TfrmEventLog* window = EventLog();
         Capture(NoteOn(0, 60, 100), 10);
         Capture(NoteOn(0, 62, 20), 15);
         Capture(NoteOn(0, 62, 25), 25);
@@ -172,6 +174,7 @@ private slots:
         QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 5.0 ms"));
         QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("double trigger, possible crosstalk from C4 (60), 15.0 ms"));
         QCOMPARE(Cell(window, 3, EventLogModel::Flag), QString());
+        Keys();
         QCOMPARE(keys->CrosstalkList().count(), 1);
         QCOMPARE(keys->CrosstalkList().item(0)->text(), QStringLiteral("C4 (60) \u2192 D4 (62): 2"));
         QCOMPARE(KeyCell(keys, 62, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
@@ -189,9 +192,11 @@ private slots:
         Tick();
         QCOMPARE(Cell(window, 1, EventLogModel::Flag), QString());
         QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 10.0 ms"));
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
         QCOMPARE(keys->CrosstalkList().count(), 1);
 
+        EventLog();
         QSignalSpy changed(&Rows(window), &QAbstractItemModel::dataChanged);
         auto* spin = Find<QSpinBox>(window, "spnWindow");
         spin->setValue(50);
@@ -203,12 +208,15 @@ private slots:
         QVERIFY(first.column() <= EventLogModel::Flag && last.column() >= EventLogModel::Flag);
         QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("double trigger"));
         QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 10.0 ms"));
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
 
+        EventLog();
         spin->setValue(5);
         QCOMPARE(changed.count(), 2);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(Cell(window, row, EventLogModel::Flag), QString());
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
         QCOMPARE(keys->CrosstalkList().count(), 0);
     }
@@ -311,8 +319,8 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
-    // The filter takes a number, a click on a key of the keyboard or on a row of the key table,
-    // also before the Event Log was first opened.
+    // The filter takes a number, a click on a key of the keyboard or on a row of the key table;
+    // a click turns to the Event Log's tab.
     void keyFilterShowsOneKey()
     {
         TfrmKeys* keys = Keys();
@@ -325,7 +333,9 @@ private slots:
         Tick();
         Keyboard& keyboard = keys->Keyboard1();
         QTest::mouseClick(&keyboard, Qt::LeftButton, {}, keyboard.KeyRect(61).center());
-        TfrmEventLog* window = EventLog();
+        TfrmEventLog* window = frmMain->EventLogWindow();
+        QCOMPARE(frmMain->AnalysisWindow()->CurrentPage(), window);
+        QVERIFY(window->isVisible());
         auto* key = Find<QSpinBox>(window, "spnKeyFilter");
         QCOMPARE(key->value(), 61);
         QCOMPARE(Rows(window).rowCount(), 1);
@@ -333,9 +343,11 @@ private slots:
         QCOMPARE(Rows(window).rowCount(), 2);
         QCOMPARE(Cell(window, 1, EventLogModel::Kind), QStringLiteral("Poly Pressure"));
 
+        Keys();
         QTableView& table = keys->KeyTable();
         table.scrollTo(table.model()->index(60, 0));
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(60, 0)).center());
+        QCOMPARE(frmMain->AnalysisWindow()->CurrentPage(), window);
         QCOMPARE(key->value(), 60);
         QCOMPARE(Rows(window).rowCount(), 2);
         QCOMPARE(Cell(window, 1, EventLogModel::Kind), QStringLiteral("Note Off"));

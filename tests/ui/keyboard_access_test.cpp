@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window from the keyboard: menu mnemonics and shortcuts, the Help menu's boxes, and
-// where the View windows open. Run on a screen wide enough to hold them beside the main window.
+// where the analysis window opens. Run on a screen wide enough to hold it beside the main window.
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
 
 #include "UiFixture.h"
+#include "ui/Analysis.h"
 #include "ui/Appearance.h"
 #include "ui/EventLog.h"
 #include "ui/Histogram.h"
@@ -134,13 +135,14 @@ private slots:
         QCOMPARE(PlaceBeside(parent, QSize(500, 300), QRect(0, 0, 1920, 1080)), expected);
     }
 
-    void viewWindowsOpenBesideTheMainWindow_data()
+    // With room on either side, the analysis window opens beside the main window, which stays.
+    void analysisWindowOpensBesideTheMainWindow_data()
     {
         QTest::addColumn<bool>("mainAtLeft");
         QTest::newRow("main window at the left") << true;
         QTest::newRow("main window at the right") << false;
     }
-    void viewWindowsOpenBesideTheMainWindow()
+    void analysisWindowOpensBesideTheMainWindow()
     {
         QFETCH(bool, mainAtLeft);
         const QRect screen = frmMain->screen()->availableGeometry();
@@ -148,19 +150,19 @@ private slots:
         QRect frame = frmMain->frameGeometry();
         frame.moveTopLeft(mainAtLeft ? screen.topLeft() : QPoint(screen.right() + 1 - frame.width(), screen.top()));
         frmMain->move(frame.topLeft());
+        QTRY_COMPARE(frmMain->frameGeometry(), frame);
         const QRect main = frmMain->frameGeometry();
 
         MenuItem("mnuVelocityHistogram")->trigger();
         MenuItem("mnuKeyVelocities")->trigger();
         MenuItem("mnuEventLog")->trigger();
-        for (QWidget* window : {static_cast<QWidget*>(frmMain->HistogramWindow()), static_cast<QWidget*>(frmMain->KeysWindow()),
-                                static_cast<QWidget*>(frmMain->EventLogWindow())}) {
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            const QRect placed = window->frameGeometry();
-            QVERIFY2(!placed.intersects(main), qPrintable(window->windowTitle()));
-            QVERIFY2(screen.contains(placed), qPrintable(window->windowTitle()));
-            QCOMPARE(placed.left() > main.left(), mainAtLeft);
-        }
+        QWidget* window = frmMain->AnalysisWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect placed = window->frameGeometry();
+        QVERIFY(!placed.intersects(main));
+        QVERIFY(screen.contains(placed));
+        QCOMPARE(placed.left() > main.left(), mainAtLeft);
+        QCOMPARE(frmMain->frameGeometry(), main);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "UiFixture.h"
+#include "ui/Analysis.h"
 #include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/Keys.h"
@@ -122,6 +123,8 @@ private slots:
             {"dialog's title", InterfaceForm->windowTitle(), "MIDI-Schnittstelle wählen"},
             {"dialog's Cancel", Button("btnCancel")->text(), "Abbruch"},
             {"results window's title", frmData->windowTitle(), "Ergebnisse der MIDI-Anschlagstärken"},
+            {"analysis window's title", frmMain->AnalysisWindow()->windowTitle(), "Analyse"},
+            {"Velocity Histogram's tab", frmMain->AnalysisWindow()->PageControl1().tabText(0), "Histogramm der Anschlagstärken"},
             {"Velocity Histogram's title", frmMain->HistogramWindow()->windowTitle(), "Histogramm der Anschlagstärken"},
             {"Key Velocities' title", frmMain->KeysWindow()->windowTitle(), "Anschlagstärken je Taste"},
             {"Key Velocities' Hits column", HeaderText(keys, KeyTableModel::Hits), "Anzahl"},
