@@ -16,11 +16,9 @@
 
 namespace {
 
-constexpr int ColumnWidths[EventLogModel::ColumnCount - 1] = {80, 70, 60, 120, 80, 70};
-
-// Draws a cell's text alone: a tick at a high rate repaints every row in sight, and the
-// style's full item drawing, which asks the model for every role of every cell, would cost
-// several times as much.
+// Draws a cell's text alone, and measures it alone: a tick at a high rate repaints every row in
+// sight, and the style's full item drawing, which asks the model for every role of every cell,
+// would cost several times as much.
 class PlainTextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -39,6 +37,11 @@ public:
             focus.QStyleOption::operator=(option);
             QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
         }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {option.fontMetrics.horizontalAdvance(index.data().toString()) + 2 * TextMargin, option.fontMetrics.height()};
     }
 
 private:
@@ -64,16 +67,20 @@ TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent
     ui.spnWindow->setValue(static_cast<int>(feed.Log().Rules().WindowMs()));
     ui.EventTable->setModel(&model);
     ui.EventTable->setItemDelegate(new PlainTextDelegate(ui.EventTable));
-    // Fixed heights and widths: the view never measures the rows, however many come.
+    // Fixed heights: the view never measures the rows' heights, however many come.
     QHeaderView* rows = ui.EventTable->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(ui.EventTable->fontMetrics().height() + 4);
-    // Wider only where a language's header needs it.
+    // The columns start as wide as their headers and grow to fit the rows that come in sight
+    // (those alone: the log holds too many to measure at every tick); the flag takes what is left.
     QHeaderView* columns = ui.EventTable->horizontalHeader();
-    for (int column = 0; column < EventLogModel::ColumnCount - 1; ++column)
-        ui.EventTable->setColumnWidth(column, qMax(ColumnWidths[column], columns->sectionSizeHint(column)));
-    columns->setStretchLastSection(true);
+    for (int column = 0; column < EventLogModel::ColumnCount; ++column)
+        columns->resizeSection(column, columns->sectionSizeHint(column));
+    columns->setSectionResizeMode(EventLogModel::Flag, QHeaderView::Stretch);
+    // Once the user's scrolling has brought other rows in sight.
+    connect(ui.EventTable->verticalScrollBar(), &QScrollBar::actionTriggered, this, &TfrmEventLog::FitColumns,
+            Qt::QueuedConnection);
     // Room for the largest count, fixed: a tick that changes a count then repaints the line alone,
     // and lays out nothing.
     constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
@@ -119,13 +126,45 @@ void TfrmEventLog::Refresh()
     model.Update();
     if (following && !ui.chkPause->isChecked())
         ui.EventTable->scrollToBottom();
+    FitColumns();
     ShowLosses();
+}
+
+// Only ever wider: the table holds still as rows pass by. A text no longer than the longest one
+// measured in its column fits it (figures are all as wide), so only a longer one is measured: at
+// 10,000 events a second the rows in sight change at every tick.
+void TfrmEventLog::FitColumns()
+{
+    const QTableView& table = *ui.EventTable;
+    const int first = table.rowAt(0);
+    if (!isVisible() || first < 0)
+        return;
+    const int below = table.rowAt(table.viewport()->height() - 1);
+    const int last = below < 0 ? model.rowCount() - 1 : below;
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    QHeaderView* columns = table.horizontalHeader();
+    for (int column = 0; column < EventLogModel::ColumnCount; ++column) {
+        if (column == EventLogModel::Flag)
+            continue;
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex cell = model.index(row, column);
+            const qsizetype length = cell.data().toString().size();
+            if (length <= longestFitted[column])
+                continue;
+            longestFitted[column] = length;
+            const int needed = table.itemDelegate()->sizeHint(option, cell).width();
+            if (needed > columns->sectionSize(column))
+                columns->resizeSection(column, needed);
+        }
+    }
 }
 
 void TfrmEventLog::FollowNewest()
 {
     if (!ui.chkPause->isChecked())
         ui.EventTable->scrollToBottom();
+    FitColumns();
 }
 
 void TfrmEventLog::ShowLosses()

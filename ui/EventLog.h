@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 
 #include "ui/EventLogFeed.h"
 #include "ui/EventLogModel.h"
@@ -37,7 +38,10 @@ protected:
 
 private:
     void ShowLosses();
+    // Scrolls to the newest row unless paused, and fits the columns to the rows then in sight.
     void FollowNewest();
+    // Widens the columns whose rows in sight need more room.
+    void FitColumns();
 
     Ui::TfrmEventLog ui;
     EventLogFeed& feed;
@@ -46,4 +50,6 @@ private:
     std::uint64_t evictedShown = 0;
     std::uint64_t droppedShown = 0;
     int leftWhilePausedShown = 0;
+    // Of each column, the most characters of a text measured in it.
+    std::array<qsizetype, EventLogModel::ColumnCount> longestFitted{};
 };

@@ -5,6 +5,7 @@
 // the input closed, so that this thread is its one caller.
 #include <QAccessible>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -354,6 +355,34 @@ private slots:
         key->setValue(-1);
         QCOMPARE(key->text(), QStringLiteral("All keys"));
         QCOMPARE(Rows(window).rowCount(), 5);
+    }
+
+    // Each column is as wide as its header or the rows in sight need, whichever is wider, and the
+    // flag takes the rest of the table's width.
+    void columnsFitTheirContentAndTheFlagTakesTheRest()
+    {
+        TfrmEventLog* window = EventLog();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Find<QCheckBox>(window, "chkShowOthers")->click();
+        Capture(NoteOn(0, 60, 100), 12345678.9);
+        Capture(ShortMessage(0xD4, 33, 0), 12345679.0);  // Channel Pressure, the longest kind
+        Capture(NoteOn(0, 62, 20), 12345679.5);          // possible crosstalk
+        Tick();
+        QTableView& table = window->EventTable();
+        const QHeaderView* header = table.horizontalHeader();
+        // What the rows in sight need, as the table measures them.
+        const QAbstractItemView& rows = table;
+        const auto fitted = [&](int column) { return qMax(header->sectionSizeHint(column), rows.sizeHintForColumn(column)); };
+        QTRY_COMPARE(header->sectionSize(EventLogModel::Kind), fitted(EventLogModel::Kind));
+        int used = 0;
+        for (int column = 0; column < EventLogModel::ColumnCount; ++column) {
+            if (column == EventLogModel::Flag)
+                continue;
+            QCOMPARE(header->sectionSize(column), fitted(column));
+            used += header->sectionSize(column);
+        }
+        QVERIFY(header->sectionSize(EventLogModel::Flag) >= header->sectionSizeHint(EventLogModel::Flag));
+        QCOMPARE(header->sectionSize(EventLogModel::Flag), table.viewport()->width() - used);
     }
 
     // Other channel messages show their data in the Velocity column.
