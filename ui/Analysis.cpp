@@ -2,6 +2,7 @@
 #include "ui/Analysis.h"
 
 #include <QScrollArea>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include "ui/Appearance.h"
@@ -10,6 +11,7 @@ TfrmAnalysis::TfrmAnalysis(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     ui.setupUi(this);
     setFont(SansFont(11));
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
 }
 
 // Where the window is narrower than a view needs, as beside the main window on a small screen or

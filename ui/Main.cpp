@@ -72,6 +72,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreateStatusPanels();
     CreateVelocityCells();
     ConnectMenu();
+    ShareShortcutsWithEveryWindow();
     ConnectDisplay();
     resize(ClientWidth, ui.MainMenu1->sizeHint().height() + ClientHeight);
     PlaceAtScreenCentre();
@@ -113,6 +114,14 @@ void TfrmMain::ConnectMenu()
     connect(ui.mnuExportCsv, &QAction::triggered, this, &TfrmMain::mnuExportCsvClick);
     connect(ui.mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
     connect(ui.mnuAboutQt, &QAction::triggered, this, &TfrmMain::mnuAboutQtClick);
+}
+
+// The menus' keys work in every window of the program, as long as no modal dialog holds it.
+void TfrmMain::ShareShortcutsWithEveryWindow()
+{
+    for (QAction* item : {ui.mnuMIDIInterface, ui.mnuExit, ui.mnuVelocityHistogram, ui.mnuKeyVelocities, ui.mnuEventLog,
+                          ui.mnuExportCsv})
+        item->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 void TfrmMain::ConnectDisplay()

@@ -77,6 +77,7 @@ private:
     void CreateStatusPanels();
     void CreateVelocityCells();
     void ConnectMenu();
+    void ShareShortcutsWithEveryWindow();
     void ConnectDisplay();
     void PlaceAtScreenCentre();
 
