@@ -8,8 +8,8 @@
 // The analysis window: the views that follow the notes as they come, one tab each. It opens
 // beside the main window, making room there the first time, and stays where the user puts it
 // after that. It is designed at the size its widest view needs; narrower, as beside the main
-// window on a small screen, a view scrolls, down to the histogram's least width. Escape or its
-// close button only hide it. Interface thread only.
+// window on a small screen, a view scrolls, down to the window's least width of 480 pixels.
+// Escape or its close button only hide it. Interface thread only.
 class TfrmAnalysis : public QWidget {
     Q_OBJECT
 public:
