@@ -226,7 +226,8 @@ int main(int argc, char** argv)
     const int result = RunWithRatios(argc, argv,
                                      {{"BM_FullTick", "BM_FullRepaintBaseline"},
                                       {"BM_IdleTick", "BM_IdleTickBaseline"},
-                                      {"BM_ViewWindowsRefresh", "BM_FullRepaintBaseline"},
+                                      {"BM_HistogramViewRefresh", "BM_FullRepaintBaseline"},
+                                      {"BM_KeysViewRefresh", "BM_FullRepaintBaseline"},
                                       {"BM_EventLogRefresh", "BM_FullRepaintBaseline"},
                                       {"BM_JudgeFullLogAgain", "BM_FullRepaintBaseline"},
                                       {"BM_EventLogWindowChange", "BM_FullRepaintBaseline"}});
