@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of a display tick idle, against the reads it cannot do without, and with all 128 cells
-// newly hit (including painting the cells it changed), and of the View windows' refresh after
+// newly hit (including painting the cells it changed), and of each view's refresh on its tab after
 // everything changed, and of the Event Log's tick at 10,000 events a second, and of judging a full
 // event log again at a new window, against one full repaint of the main window. Headless
 // (offscreen platform), with an input open on the fake service, whose health the tick reads as it
@@ -16,6 +16,7 @@
 #include "capture/MidiIn.h"
 #include "capture/VelocityTally.h"
 #include "events/EventLog.h"
+#include "ui/Analysis.h"
 #include "ui/Application.h"
 #include "ui/EventLog.h"
 #include "ui/Histogram.h"
@@ -62,17 +63,16 @@ void BM_FullTick(benchmark::State& state)
 }
 BENCHMARK(BM_FullTick)->Unit(benchmark::kMicrosecond);
 
-// The histogram and key velocities windows, both open, taking in a tally in which all 127
-// sounding velocities, the note-offs and all 128 keys changed since their last refresh, and
-// painting what changed.
-void BM_ViewWindowsRefresh(benchmark::State& state)
+// A view on the analysis window's tab in sight, the one a tick refreshes, taking in a tally in
+// which all 127 sounding velocities, the note-offs and all 128 keys changed since its last
+// refresh, and painting what changed.
+template <typename View>
+void ViewRefresh(benchmark::State& state, void (TfrmMain::*open)(), View* (TfrmMain::*view)() const)
 {
     // Open only here: the other measures are of the main window alone.
-    frmMain->mnuVelocityHistogramClick();
-    frmMain->mnuKeyVelocitiesClick();
+    (frmMain->*open)();
     QCoreApplication::processEvents();
-    TfrmHistogram* histogram = frmMain->HistogramWindow();
-    TfrmKeys* keys = frmMain->KeysWindow();
+    View* shown = (frmMain->*view)();
     std::uint32_t round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,15 +87,21 @@ void BM_ViewWindowsRefresh(benchmark::State& state)
             hits = round % 50 + 1;
         state.ResumeTiming();
 
-        histogram->Refresh();
-        keys->Refresh();
+        shown->Refresh();
         QCoreApplication::processEvents();  // paints what the refresh changed
     }
-    histogram->close();
-    keys->close();
+    frmMain->AnalysisWindow()->close();
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_ViewWindowsRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_HistogramViewRefresh(benchmark::State& state)
+{
+    ViewRefresh(state, &TfrmMain::mnuVelocityHistogramClick, &TfrmMain::HistogramWindow);
+}
+BENCHMARK(BM_HistogramViewRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_KeysViewRefresh(benchmark::State& state) { ViewRefresh(state, &TfrmMain::mnuKeyVelocitiesClick, &TfrmMain::KeysWindow); }
+BENCHMARK(BM_KeysViewRefresh)->Unit(benchmark::kMicrosecond);
 
 // Captures count sounding notes, on the keys in turn, one every 100 µs from micros on.
 void CaptureNotes(int count, std::uint64_t& micros)
@@ -104,14 +110,13 @@ void CaptureNotes(int count, std::uint64_t& micros)
         CaptureEvent(0x90 | static_cast<std::uint32_t>(i % 128) << 8 | static_cast<std::uint32_t>(1 + i % 127) << 16, micros);
 }
 
-// The Event Log window open and following a full log, at a tick that brings 1,000 events (the
+// The Event Log in sight and following a full log, at a tick that brings 1,000 events (the
 // 100 ms tick at 10,000 a second): drained into the log, the oldest 1,000 rows out and the new in, the view
 // scrolled to the newest and painted. The tallies are left alone, so the rest of the tick is idle.
 void BM_EventLogRefresh(benchmark::State& state)
 {
     frmMain->mnuClearDataClick();
     frmMain->mnuEventLogClick();
-    TfrmEventLog* window = frmMain->EventLogWindow();
     std::uint64_t micros = frmMain->EventLogSource().Log().StartMicros();
     ApplyRequestedClear();  // as the input thread does before it captures
     for (int filled = 0; filled < 100000; filled += 50000) {
@@ -128,7 +133,7 @@ void BM_EventLogRefresh(benchmark::State& state)
         frmMain->Timer1Timer();
         QCoreApplication::processEvents();  // paints the rows now in sight
     }
-    window->close();
+    frmMain->AnalysisWindow()->close();
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_EventLogRefresh)->Unit(benchmark::kMicrosecond);
@@ -160,7 +165,7 @@ void BM_JudgeFullLogAgain(benchmark::State& state)
 }
 BENCHMARK(BM_JudgeFullLogAgain)->Unit(benchmark::kMicrosecond);
 
-// The Event Log window open and following a full log of that mix when the user changes the
+// The Event Log in sight and following a full log of that mix when the user changes the
 // window: every event judged again, and the flags of the rows in sight painted.
 void BM_EventLogWindowChange(benchmark::State& state)
 {
@@ -183,7 +188,7 @@ void BM_EventLogWindowChange(benchmark::State& state)
         QCoreApplication::processEvents();  // paints the rows now in sight
     }
     spin->setValue(static_cast<int>(TimingRules::DefaultWindowMs));
-    window->close();
+    frmMain->AnalysisWindow()->close();
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_EventLogWindowChange)->Unit(benchmark::kMicrosecond);
@@ -221,7 +226,8 @@ int main(int argc, char** argv)
     const int result = RunWithRatios(argc, argv,
                                      {{"BM_FullTick", "BM_FullRepaintBaseline"},
                                       {"BM_IdleTick", "BM_IdleTickBaseline"},
-                                      {"BM_ViewWindowsRefresh", "BM_FullRepaintBaseline"},
+                                      {"BM_HistogramViewRefresh", "BM_FullRepaintBaseline"},
+                                      {"BM_KeysViewRefresh", "BM_FullRepaintBaseline"},
                                       {"BM_EventLogRefresh", "BM_FullRepaintBaseline"},
                                       {"BM_JudgeFullLogAgain", "BM_FullRepaintBaseline"},
                                       {"BM_EventLogWindowChange", "BM_FullRepaintBaseline"}});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "JackLook.h"
 #include "JackPortChecks.h"
 #include "JackSource.h"
 #include "JackTallyTest.h"
@@ -260,9 +261,16 @@ TEST_F(JackPortTest, ClosingWhileTheNextServerStallsComesBackInTime)
     EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }));
     server.Restart();
     ASSERT_TRUE(server.Ready()) << server.Output();
+    // A look from a process of its own, which a stalled server does not hold up.
+    JackLook look;
+    ASSERT_TRUE(look.Ready());
     server.Pause();
-    // The input asks the stalled server for a client, and waits for its answer.
-    EXPECT_TRUE(Eventually([this] { return server.WaitingClients() > 0; }));
+    // The input asks the stalled server for a client and waits for its answer, or it had its
+    // client there just before the server stalled, which a close must then wait for.
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<std::string> ports = look.Ports();
+        return server.WaitingClients() > 0 || std::any_of(ports.begin(), ports.end(), IsOurInput);
+    }));
 
     const auto start = std::chrono::steady_clock::now();
     CloseMidiIn();

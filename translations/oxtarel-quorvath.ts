@@ -249,6 +249,13 @@
     </message>
 </context>
 <context>
+    <name>TfrmAnalysis</name>
+    <message>
+        <source>Analysis</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TfrmData</name>
     <message>
         <source>MIDI Velocity Results</source>

@@ -252,6 +252,13 @@
     </message>
 </context>
 <context>
+    <name>TfrmAnalysis</name>
+    <message>
+        <source>Analysis</source>
+        <translation>Analyse</translation>
+    </message>
+</context>
+<context>
     <name>TfrmData</name>
     <message>
         <source>MIDI Velocity Results</source>

@@ -58,12 +58,48 @@ QPoint PlaceBeside(const QRect& parentFrame, const QSize& frame, const QRect& sc
     return {qMax(x, screen.left()), qMax(y, screen.top())};
 }
 
-void PlaceBesideParentAtFirstShow(QWidget* window, const QShowEvent* event, bool& shownBefore)
+namespace {
+
+// A parent centred before it had a frame lies off the centre by up to a frame's width: still,
+// for the side its window goes to, it counts as centred.
+constexpr int CentredWithin = 32;
+
+}  // namespace
+
+PlacesBeside PlaceBesideMakingRoom(const QRect& parentFrame, const QSize& designed, const QSize& least, const QRect& screen)
+{
+    const auto roomRight = [&screen](const QRect& parent) { return screen.right() - parent.right(); };
+    const auto roomLeft = [&screen](const QRect& parent) { return parent.left() - screen.left(); };
+    QRect parent = parentFrame;
+    if (qMax(roomRight(parent), roomLeft(parent)) < designed.width()) {
+        if (roomRight(parent) + CentredWithin >= roomLeft(parent))
+            parent.moveLeft(screen.left());
+        else
+            parent.moveRight(screen.right());
+    }
+    const int room = qMax(roomRight(parent), roomLeft(parent));
+    const QSize size(qMax(least.width(), qMin(designed.width(), room)),
+                     qMax(least.height(), qMin(designed.height(), screen.height())));
+    return {parent, QRect(PlaceBeside(parent, size, screen), size)};
+}
+
+void PlaceBesideParentMakingRoomAtFirstShow(QWidget* window, const QShowEvent* event, bool& shownBefore)
 {
     if (shownBefore || event->spontaneous())
         return;
     shownBefore = true;
-    const QWidget* parent = window->parentWidget();
-    if (const QScreen* screen = parent->screen())
-        window->move(PlaceBeside(parent->frameGeometry(), window->frameGeometry().size(), screen->availableGeometry()));
+    QWidget* parent = window->parentWidget();
+    const QScreen* screen = parent->screen();
+    if (screen == nullptr)
+        return;
+    // A window has no frame until it is first shown: it gets one like its parent's.
+    const QRect parentFrame = parent->frameGeometry();
+    const QRect parentClient = parent->geometry();
+    const QSize frame(parentFrame.width() - parentClient.width(), parentFrame.height() - parentClient.height());
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    const PlacesBeside places
+        = PlaceBesideMakingRoom(parentFrame, window->size() + frame, least + frame, screen->availableGeometry());
+    parent->move(places.parent.topLeft());
+    window->resize(places.window.size() - frame);
+    window->move(places.window.topLeft());
 }

@@ -2,6 +2,7 @@
 #include "ui/Data.h"
 
 #include <QPalette>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include "ui/Appearance.h"
@@ -17,6 +18,7 @@ TfrmData::TfrmData(QWidget* parent) : QWidget(parent, Qt::Window)
     QPalette palette = ui.Memo1->palette();
     palette.setColor(QPalette::Text, Qt::black);
     ui.Memo1->setPalette(palette);
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
 }
 
 ReportMemo& TfrmData::Memo1() { return *ui.Memo1; }

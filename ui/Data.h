@@ -7,7 +7,7 @@
 #include "ui_Data.h"
 
 // The results window: the report in a read-only text box to select and copy from.
-// Closing it only hides it. Interface thread only.
+// Closing it, or Escape, only hides it. Interface thread only.
 class TfrmData : public QWidget {
     Q_OBJECT
 public:

@@ -21,12 +21,9 @@
 
 namespace {
 
-// The flag takes the rest of the width.
-constexpr int ColumnWidths[EventLogModel::ColumnCount] = {80, 70, 60, 120, 80, 70, 0, 80};
-
-// Draws a cell's text alone: a tick at a high rate repaints every row in sight, and the
-// style's full item drawing, which asks the model for every role of every cell, would cost
-// several times as much.
+// Draws a cell's text alone, and measures it alone: a tick at a high rate repaints every row in
+// sight, and the style's full item drawing, which asks the model for every role of every cell,
+// would cost several times as much.
 class PlainTextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -45,6 +42,11 @@ public:
             focus.QStyleOption::operator=(option);
             QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
         }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {option.fontMetrics.horizontalAdvance(index.data().toString()) + 2 * TextMargin, option.fontMetrics.height()};
     }
 
 private:
@@ -72,7 +74,7 @@ constexpr MessageKind OtherKinds[] = {MessageKind::PolyPressure, MessageKind::Co
 
 }  // namespace
 
-TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent, Qt::Window), feed(feed), model(feed)
+TfrmEventLog::TfrmEventLog(QWidget* parent, EventLogFeed& feed) : QWidget(parent), feed(feed), model(feed)
 {
     ui.setupUi(this);
     setFont(SansFont(11));
@@ -89,20 +91,23 @@ void TfrmEventLog::SetUpTable()
 {
     ui.EventTable->setModel(&model);
     ui.EventTable->setItemDelegate(new PlainTextDelegate(ui.EventTable));
-    // Fixed heights and widths: the view never measures the rows, however many come.
+    // Fixed heights: the view never measures the rows' heights, however many come.
     QHeaderView* rows = ui.EventTable->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(ui.EventTable->fontMetrics().height() + 4);
-    // Wider only where a language's header needs it.
+    // The columns start as wide as their headers and grow to fit the rows that come in sight
+    // (those alone: the log holds too many to measure at every tick); the flag takes what is left.
     QHeaderView* columns = ui.EventTable->horizontalHeader();
     for (int column = 0; column < EventLogModel::ColumnCount; ++column)
-        if (column != EventLogModel::Flag)
-            ui.EventTable->setColumnWidth(column, qMax(ColumnWidths[column], columns->sectionSizeHint(column)));
+        columns->resizeSection(column, columns->sectionSizeHint(column));
+    columns->setSectionResizeMode(EventLogModel::Flag, QHeaderView::Stretch);
     // The bytes, when shown, beside the value they hold; the flag stays last.
     columns->moveSection(columns->visualIndex(EventLogModel::Bytes), columns->visualIndex(EventLogModel::Flag));
-    columns->setStretchLastSection(true);
     ui.EventTable->setColumnHidden(EventLogModel::Bytes, true);
+    // Once the user's scrolling has brought other rows in sight.
+    connect(ui.EventTable->verticalScrollBar(), &QScrollBar::actionTriggered, this, &TfrmEventLog::FitColumns,
+            Qt::QueuedConnection);
     ui.actCopy->setShortcut(QKeySequence::Copy);
     ui.EventTable->addAction(ui.actCopy);
 }
@@ -225,6 +230,7 @@ void TfrmEventLog::Refresh()
     model.Update();
     if (following && !ui.chkPause->isChecked())
         ui.EventTable->scrollToBottom();
+    FitColumns();
     if (ui.btnLearn->isChecked())
         TakeLearntKey();
     ShowLosses();
@@ -248,10 +254,41 @@ void TfrmEventLog::TakeLearntKey()
     learnFrom = log.Appended();
 }
 
+// Only ever wider: the table holds still as rows pass by. A text no longer than the longest one
+// measured in its column fits it (figures are all as wide), so only a longer one is measured: at
+// 10,000 events a second the rows in sight change at every tick.
+void TfrmEventLog::FitColumns()
+{
+    const QTableView& table = *ui.EventTable;
+    const int first = table.rowAt(0);
+    if (!isVisible() || first < 0)
+        return;
+    const int below = table.rowAt(table.viewport()->height() - 1);
+    const int last = below < 0 ? model.rowCount() - 1 : below;
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    QHeaderView* columns = table.horizontalHeader();
+    for (int column = 0; column < EventLogModel::ColumnCount; ++column) {
+        if (column == EventLogModel::Flag)
+            continue;
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex cell = model.index(row, column);
+            const qsizetype length = cell.data().toString().size();
+            if (length <= longestFitted[column])
+                continue;
+            longestFitted[column] = length;
+            const int needed = table.itemDelegate()->sizeHint(option, cell).width();
+            if (needed > columns->sectionSize(column))
+                columns->resizeSection(column, needed);
+        }
+    }
+}
+
 void TfrmEventLog::FollowNewest()
 {
     if (!ui.chkPause->isChecked())
         ui.EventTable->scrollToBottom();
+    FitColumns();
 }
 
 void TfrmEventLog::ShowLosses()
@@ -339,5 +376,4 @@ void TfrmEventLog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    PlaceBesideParentAtFirstShow(this, event, shownBefore);
 }

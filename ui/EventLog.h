@@ -2,26 +2,26 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <optional>
 
 #include "ui/EventLogFeed.h"
 #include "ui/EventLogModel.h"
 #include "ui_EventLog.h"
 
-// The event log window: every captured note (and, when asked, the other channel messages) with
+// The event log view: every captured note (and, when asked, the other channel messages) with
 // its time, its gap to the last strike on its key, what the timing rules found and, when asked,
 // its bytes, newest at the bottom; it follows the newest until the user scrolls up or pauses.
 // Filters by channel, kind and key (typed as a number or a name, or learnt from the next
 // strike). Pause freezes the rows shown, those whose events leave the log meanwhile included,
 // never the log. Copies the rows selected, exports the rows shown as CSV, clears the log alone.
-// It follows the log at each display tick while open; closing it only hides it. Interface
-// thread only.
+// It follows the log at each display tick while in sight. Interface thread only.
 class TfrmEventLog : public QWidget {
     Q_OBJECT
 public:
     TfrmEventLog(QWidget* parent, EventLogFeed& feed);
 
-    // Takes in what the log gained, lost or whether it restarted, if the window is open.
+    // Takes in what the log gained, lost or whether it restarted, if the view is in sight.
     void Refresh();
     // Shows the events of this key only (0..127), or of all keys (EventLogModel::AllKeys).
     void SetKeyFilter(int key);
@@ -68,13 +68,15 @@ private:
     // While Learn is down: the first strike the log took in since sets the key.
     void TakeLearntKey();
     void ShowLosses();
+    // Scrolls to the newest row unless paused, and fits the columns to the rows then in sight.
     void FollowNewest();
+    // Widens the columns whose rows in sight need more room.
+    void FitColumns();
 
     Ui::TfrmEventLog ui;
     EventLogFeed& feed;
     EventLogModel model;
     QAction* kindItems[MessageKindCount] = {};
-    bool shownBefore = false;
     // Learn looks at the log's events from this number on, since the restart it counts from.
     std::uint64_t learnFrom = 0;
     std::uint32_t learnRestarts = 0;
@@ -84,4 +86,6 @@ private:
     int leftWhilePausedShown = 0;
     // Events come since the pause, as shown; none while not paused.
     std::optional<int> cameWhilePausedShown;
+    // Of each column, the most characters of a text measured in it.
+    std::array<qsizetype, EventLogModel::ColumnCount> longestFitted{};
 };

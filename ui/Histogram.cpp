@@ -6,7 +6,7 @@
 
 #include "ui/Appearance.h"
 
-TfrmHistogram::TfrmHistogram(QWidget* parent) : QWidget(parent, Qt::Window)
+TfrmHistogram::TfrmHistogram(QWidget* parent) : QWidget(parent)
 {
     ui.setupUi(this);
     setFont(SansFont(11));
@@ -52,5 +52,4 @@ void TfrmHistogram::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    PlaceBesideParentAtFirstShow(this, event, shownBefore);
 }

@@ -6,15 +6,15 @@
 #include "ui/HistogramChart.h"
 #include "ui_Histogram.h"
 
-// The velocity histogram window: a bar chart of the hits per sounding velocity, the note-offs
+// The velocity histogram view: a bar chart of the hits per sounding velocity, the note-offs
 // apart as a figure, and the statistics of the sounding note-ons. It follows the velocity tally
-// while it is open. Closing it only hides it. Interface thread only.
+// while it is in sight. Interface thread only.
 class TfrmHistogram : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmHistogram(QWidget* parent);
 
-    // Shows the velocity tally as it is now, if the window is open; changes nothing if the
+    // Shows the velocity tally as it is now, if the view is in sight; changes nothing if the
     // counts are those shown.
     void Refresh();
 
@@ -29,5 +29,4 @@ private:
     void ShowStatistics(const VelocityCounts& counts);
 
     Ui::TfrmHistogram ui;
-    bool shownBefore = false;
 };

@@ -15,6 +15,9 @@ namespace {
 // 75 white keys from C-1 to G9.
 constexpr int WhiteKeys = 75;
 constexpr int WhiteKeyWidth = 12;
+// Narrower keys still take a click and show their colour and bar, and leave room for the keyboard
+// beside the main window on a laptop's screen.
+constexpr int LeastWhiteKeyWidth = 8;
 constexpr int KeysHeight = 110;
 // The octave labels' strip below the keys: there they have room, and the window's own colours.
 constexpr int LabelHeight = 14;
@@ -57,7 +60,7 @@ bool Keyboard::IsBlackKey(int note)
 }
 
 QSize Keyboard::sizeHint() const { return {WhiteKeys * WhiteKeyWidth, KeysHeight + LabelHeight}; }
-QSize Keyboard::minimumSizeHint() const { return sizeHint(); }
+QSize Keyboard::minimumSizeHint() const { return {WhiteKeys * LeastWhiteKeyWidth, KeysHeight + LabelHeight}; }
 
 QRect Keyboard::KeyRect(int note) const
 {

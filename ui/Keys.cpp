@@ -7,7 +7,7 @@
 #include "results/NoteName.h"
 #include "ui/Appearance.h"
 
-TfrmKeys::TfrmKeys(QWidget* parent, const TimingRules& rules) : QWidget(parent, Qt::Window), rules(rules)
+TfrmKeys::TfrmKeys(QWidget* parent, const TimingRules& rules) : QWidget(parent), rules(rules)
 {
     ui.setupUi(this);
     setFont(SansFont(11));
@@ -21,6 +21,12 @@ TfrmKeys::TfrmKeys(QWidget* parent, const TimingRules& rules) : QWidget(parent, 
     // Their headers and flag are longer than any figure: the other columns share what is left.
     for (const int column : {KeyTableModel::DoubleTriggers, KeyTableModel::Flag})
         ui.KeyTable->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Beside the main window on a small screen the table may be narrow: it scrolls sideways
+    // rather than cut a header short.
+    int widest = 0;
+    for (int column = KeyTableModel::Note; column < KeyTableModel::DoubleTriggers; ++column)
+        widest = qMax(widest, ui.KeyTable->horizontalHeader()->sectionSizeHint(column));
+    ui.KeyTable->horizontalHeader()->setMinimumSectionSize(widest);
     connect(ui.KeyTable, &QTableView::clicked, this,
             [this](const QModelIndex& index) { emit KeyRowClicked(sorted.mapToSource(index).row()); });
 }
@@ -82,5 +88,4 @@ void TfrmKeys::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     openOnPlayedKeys = true;
     Refresh();
-    PlaceBesideParentAtFirstShow(this, event, shownBefore);
 }

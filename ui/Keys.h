@@ -8,20 +8,19 @@
 #include "ui/KeyTableModel.h"
 #include "ui_Keys.h"
 
-// The key velocities window: the keyboard of the 128 notes with each key's velocities, and
+// The key velocities view: the keyboard of the 128 notes with each key's velocities, and
 // below it the same as a table to sort by any column, with each key's double triggers, and the
 // pairs of keys most often linked by possible crosstalk. It follows the key tally and the timing
-// rules while it is open, and its table opens on the first played key. Closing it only hides it.
-// Interface thread only.
+// rules while it is in sight, and its table opens on the first played key. Interface thread only.
 class TfrmKeys : public QWidget {
     Q_OBJECT
 public:
     TfrmKeys(QWidget* parent, const TimingRules& rules);
 
-    // Shows the key tally and the rules' findings as they are now, if the window is open;
+    // Shows the key tally and the rules' findings as they are now, if the view is in sight;
     // changes only what changed.
     void Refresh();
-    // Shows the rules' findings alone as they are now, if the window is open.
+    // Shows the rules' findings alone as they are now, if the view is in sight.
     void RefreshTiming();
 
     Keyboard& Keyboard1() { return *ui.Keyboard1; }
@@ -45,7 +44,6 @@ private:
     // The crosstalk pairs as listed, so that a tick changes the list only when they change.
     QStringList crosstalkShown;
     QSortFilterProxyModel sorted;
-    bool shownBefore = false;
     // The table opens on the played keys: set at every show, until a refresh finds one.
     bool openOnPlayedKeys = false;
 };

@@ -11,6 +11,7 @@
 #include "capture/MidiIn.h"
 #include "results/CsvExport.h"
 #include "results/ResultsReport.h"
+#include "ui/Analysis.h"
 #include "ui/Appearance.h"
 #include "ui/Data.h"
 #include "ui/EventLog.h"
@@ -77,6 +78,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreateStatusPanels();
     CreateVelocityCells();
     ConnectMenu();
+    ShareShortcutsWithEveryWindow();
     ConnectDisplay();
     resize(ClientWidth, ui.MainMenu1->sizeHint().height() + ClientHeight);
     // The grid and the gauge keep their designed places: the window may grow, never shrink past them.
@@ -120,6 +122,14 @@ void TfrmMain::ConnectMenu()
     connect(ui.mnuExportCsv, &QAction::triggered, this, &TfrmMain::mnuExportCsvClick);
     connect(ui.mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
     connect(ui.mnuAboutQt, &QAction::triggered, this, &TfrmMain::mnuAboutQtClick);
+}
+
+// The menus' keys work in every window of the program, as long as no modal dialog holds it.
+void TfrmMain::ShareShortcutsWithEveryWindow()
+{
+    for (QAction* item : {ui.mnuMIDIInterface, ui.mnuExit, ui.mnuVelocityHistogram, ui.mnuKeyVelocities, ui.mnuEventLog,
+                          ui.mnuExportCsv})
+        item->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 void TfrmMain::ConnectDisplay()
@@ -317,57 +327,64 @@ void TfrmMain::mnuHistogramClick()
     frmData->activateWindow();
 }
 
-// Created at first use, so that the program starts without them.
-template <typename Window, typename... Arguments>
-Window* TfrmMain::FollowingWindow(Window*& window, Arguments&... arguments)
+// Created at first use, so that the program starts without it. A view is one tab, one line here.
+TfrmAnalysis* TfrmMain::Analysis()
 {
-    if (window == nullptr) {
-        window = new Window(this, arguments...);
-        Follow(window);
+    if (frmAnalysis == nullptr) {
+        frmAnalysis = new TfrmAnalysis(this);
+        AddView(frmHistogram);
+        AddView(frmKeys, eventFeed.Log().Rules());
+        AddView(frmEventLog, eventFeed);
     }
-    return window;
+    return frmAnalysis;
 }
 
-void TfrmMain::Follow(TfrmHistogram* window) { connect(this, &TfrmMain::TalliesShown, window, &TfrmHistogram::Refresh); }
-
-void TfrmMain::Follow(TfrmKeys* window)
+template <typename View, typename... Arguments>
+void TfrmMain::AddView(View*& view, Arguments&... arguments)
 {
-    connect(this, &TfrmMain::TalliesShown, window, &TfrmKeys::Refresh);
+    view = new View(frmAnalysis, arguments...);
+    frmAnalysis->AddPage(view);
+    Follow(view);
+}
+
+void TfrmMain::Follow(TfrmHistogram* view) { connect(this, &TfrmMain::TalliesShown, view, &TfrmHistogram::Refresh); }
+
+void TfrmMain::Follow(TfrmKeys* view)
+{
+    connect(this, &TfrmMain::TalliesShown, view, &TfrmKeys::Refresh);
     // A note's timing is judged when its event is logged, which may be a tick after it was counted.
-    connect(this, &TfrmMain::EventsLogged, window, &TfrmKeys::RefreshTiming);
-    connect(&window->Keyboard1(), &Keyboard::KeyClicked, this, &TfrmMain::ShowKeyInEventLog);
-    connect(window, &TfrmKeys::KeyRowClicked, this, &TfrmMain::ShowKeyInEventLog);
+    connect(this, &TfrmMain::EventsLogged, view, &TfrmKeys::RefreshTiming);
+    connect(&view->Keyboard1(), &Keyboard::KeyClicked, this, &TfrmMain::ShowKeyInEventLog);
+    connect(view, &TfrmKeys::KeyRowClicked, this, &TfrmMain::ShowKeyInEventLog);
 }
 
-void TfrmMain::Follow(TfrmEventLog* window)
+void TfrmMain::Follow(TfrmEventLog* view)
 {
-    connect(this, &TfrmMain::EventsLogged, window, &TfrmEventLog::Refresh);
-    connect(window, &TfrmEventLog::EventsJudgedAgain, this, &TfrmMain::EventsLogged);
-    connect(window, &TfrmEventLog::LogCleared, this, &TfrmMain::EventsLogged);
+    connect(this, &TfrmMain::EventsLogged, view, &TfrmEventLog::Refresh);
+    connect(view, &TfrmEventLog::EventsJudgedAgain, this, &TfrmMain::EventsLogged);
+    connect(view, &TfrmEventLog::LogCleared, this, &TfrmMain::EventsLogged);
 }
 
-// Shown modeless and brought to the front.
-template <typename Window, typename... Arguments>
-void TfrmMain::ShowFollowingWindow(Window*& window, Arguments&... arguments)
+// The window is brought to the front on the view's tab; the view is made with the window.
+template <typename View>
+void TfrmMain::ShowView(View*& view)
 {
-    FollowingWindow(window, arguments...);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    TfrmAnalysis* analysis = Analysis();
+    analysis->ShowPage(view);
 }
 
-void TfrmMain::mnuVelocityHistogramClick() { ShowFollowingWindow(frmHistogram); }
+void TfrmMain::mnuVelocityHistogramClick() { ShowView(frmHistogram); }
 
-void TfrmMain::mnuKeyVelocitiesClick()
+void TfrmMain::mnuKeyVelocitiesClick() { ShowView(frmKeys); }
+
+void TfrmMain::mnuEventLogClick() { ShowView(frmEventLog); }
+
+// A click in Key Velocities: the window is open.
+void TfrmMain::ShowKeyInEventLog(int note)
 {
-    const TimingRules& rules = eventFeed.Log().Rules();
-    ShowFollowingWindow(frmKeys, rules);
+    frmEventLog->SetKeyFilter(note);
+    frmAnalysis->TurnTo(frmEventLog);
 }
-
-void TfrmMain::mnuEventLogClick() { ShowFollowingWindow(frmEventLog, eventFeed); }
-
-// The Event Log need not be open: it shows the key when it opens.
-void TfrmMain::ShowKeyInEventLog(int note) { FollowingWindow(frmEventLog, eventFeed)->SetKeyFilter(note); }
 
 void TfrmMain::mnuExportCsvClick()
 {

@@ -9,6 +9,7 @@
 #include "ui/EventLogFeed.h"
 #include "ui_Main.h"
 
+class TfrmAnalysis;
 class TfrmEventLog;
 class TfrmHistogram;
 class TfrmKeys;
@@ -38,7 +39,8 @@ public:
     void mnuHistogramClick();
     void mnuExitClick();
 
-    // View: windows that follow the tallies at every display tick while open, created at first use.
+    // View: the analysis window on the tab of a view that follows the tallies at every display
+    // tick while in sight; the window and its views are created at first use.
     void mnuVelocityHistogramClick();
     void mnuKeyVelocitiesClick();
     void mnuEventLogClick();
@@ -47,7 +49,8 @@ public:
     // Help: modal boxes on the program (version, licence, purpose) and on the Qt in use.
     void mnuAboutClick();
     void mnuAboutQtClick();
-    // The windows, or null before their first use.
+    // The analysis window and its views, or null before its first use.
+    TfrmAnalysis* AnalysisWindow() const { return frmAnalysis; }
     TfrmHistogram* HistogramWindow() const { return frmHistogram; }
     TfrmKeys* KeysWindow() const { return frmKeys; }
     TfrmEventLog* EventLogWindow() const { return frmEventLog; }
@@ -75,6 +78,7 @@ private:
     void CreateStatusPanels();
     void CreateVelocityCells();
     void ConnectMenu();
+    void ShareShortcutsWithEveryWindow();
     void ConnectDisplay();
     void PlaceAtScreenCentre();
 
@@ -86,15 +90,16 @@ private:
     template <typename Action>
     void ForEachCell(Action action);
     void SetCellCaptions(int base);
-    // The window, created and set to follow the display at first use.
-    template <typename Window, typename... Arguments>
-    Window* FollowingWindow(Window*& window, Arguments&... arguments);
-    void Follow(TfrmHistogram* window);
-    void Follow(TfrmKeys* window);
-    void Follow(TfrmEventLog* window);
-    template <typename Window, typename... Arguments>
-    void ShowFollowingWindow(Window*& window, Arguments&... arguments);
-    // A key chosen in Key Velocities becomes the Event Log's filter.
+    // The analysis window with its views, created and set to follow the display at first use.
+    TfrmAnalysis* Analysis();
+    template <typename View, typename... Arguments>
+    void AddView(View*& view, Arguments&... arguments);
+    void Follow(TfrmHistogram* view);
+    void Follow(TfrmKeys* view);
+    void Follow(TfrmEventLog* view);
+    template <typename View>
+    void ShowView(View*& view);
+    // A key chosen in Key Velocities becomes the Event Log's filter, and the Event Log is shown.
     void ShowKeyInEventLog(int note);
     // Starts the event log again and tells its window.
     void RestartEventLog();
@@ -125,6 +130,7 @@ private:
 
     EventLogFeed eventFeed;
 
+    TfrmAnalysis* frmAnalysis = nullptr;
     TfrmHistogram* frmHistogram = nullptr;
     TfrmKeys* frmKeys = nullptr;
     TfrmEventLog* frmEventLog = nullptr;

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 
 #include "UiFixture.h"
+#include "ui/Analysis.h"
 
 namespace {
 
@@ -13,6 +14,18 @@ QString Text(QObject* object, QAccessible::Text kind)
 {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
     return accessible ? accessible->text(kind) : QStringLiteral("(not accessible)");
+}
+
+// The names in the tree of accessible objects below this one, the tabs' apart from the rest.
+void CollectNames(QAccessibleInterface* accessible, QStringList& tabs, QStringList& others)
+{
+    for (int child = 0; child < accessible->childCount(); ++child) {
+        QAccessibleInterface* item = accessible->child(child);
+        if (!item)
+            continue;
+        (item->role() == QAccessible::PageTab ? tabs : others) << item->text(QAccessible::Name);
+        CollectNames(item, tabs, others);
+    }
 }
 
 }  // namespace
@@ -52,6 +65,24 @@ private slots:
         QVERIFY(value);
         QCOMPARE(value->currentValue().toInt(), 0x50);
         QCOMPARE(value->maximumValue().toInt(), 127);
+    }
+
+    // The analysis window tells of every view, also those on the tabs out of sight: a tab and a
+    // page named as the view, and the view's own named parts.
+    void analysisWindowTellsOfEveryView()
+    {
+        MenuItem("mnuEventLog")->trigger();
+        TfrmAnalysis* analysis = frmMain->AnalysisWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(analysis));
+        QCOMPARE(Text(analysis, QAccessible::Name), QStringLiteral("Analysis"));
+        QStringList tabs;
+        QStringList others;
+        CollectNames(QAccessible::queryAccessibleInterface(analysis), tabs, others);
+        const QStringList views = {"Velocity Histogram", "Key Velocities", "Event Log"};
+        QCOMPARE(tabs, views);
+        for (const QString& name : views + QStringList{"Hits per velocity", "Keyboard", "Keys", "Possible crosstalk", "Events",
+                                                      "Key", "Double-trigger window"})
+            QVERIFY2(others.contains(name), qPrintable(name));
     }
 
     // Alt reaches the menu bar, the arrows and Enter choose a command, and the dialog answers

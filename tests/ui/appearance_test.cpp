@@ -7,9 +7,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
+#include <functional>
 #include <memory>
 
 #include "UiFixture.h"
+#include "ui/Analysis.h"
 #include "ui/Appearance.h"
 #include "ui/ButtonCaption.h"
 #include "ui/EventLog.h"
@@ -96,16 +99,22 @@ private slots:
         QCOMPARE(button.iconSize(), QSize(glyph, glyph));
     }
 
-    // The View windows, laid out by their layouts, at the screen's density with every caption whole.
+    // The views, each laid out by its layout on its tab of the analysis window as placed on this
+    // small screen (scrolled where it is too narrow), at the screen's density with every caption
+    // whole.
     void viewWindowsDrawAtTheScreensDensity()
     {
         const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
-        frmMain->mnuVelocityHistogramClick();
-        frmMain->mnuKeyVelocitiesClick();
-        frmMain->mnuEventLogClick();
-        for (QWidget* window : {static_cast<QWidget*>(frmMain->HistogramWindow()), static_cast<QWidget*>(frmMain->KeysWindow()),
-                                static_cast<QWidget*>(frmMain->EventLogWindow())}) {
+        const std::pair<void (TfrmMain::*)(), std::function<QWidget*()>> views[] = {
+            {&TfrmMain::mnuVelocityHistogramClick, [] { return frmMain->HistogramWindow(); }},
+            {&TfrmMain::mnuKeyVelocitiesClick, [] { return frmMain->KeysWindow(); }},
+            {&TfrmMain::mnuEventLogClick, [] { return frmMain->EventLogWindow(); }},
+        };
+        for (const auto& [open, view] : views) {
+            (frmMain->*open)();
+            QWidget* window = view();
             QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(window->isVisible());
             QCOMPARE(window->devicePixelRatio(), scale);
             QCOMPARE(window->grab().size(), window->size() * scale);
             for (QLabel* label : window->findChildren<QLabel*>())
@@ -117,8 +126,14 @@ private slots:
                              qPrintable(table->objectName() + " column " + QString::number(column)));
             }
         }
+        // Every tab's name whole, on the tabs as they are placed on the screen.
+        const QTabWidget& tabs = frmMain->AnalysisWindow()->PageControl1();
+        QVERIFY2(tabs.tabBar()->sizeHint().width() <= tabs.width(), qPrintable(QString::number(tabs.width())));
+        // At the analysis window's designed size the keyboard has its full width.
+        frmMain->mnuKeyVelocitiesClick();
+        frmMain->AnalysisWindow()->resize(TfrmAnalysis(nullptr).size());
         Keyboard& keyboard = frmMain->KeysWindow()->Keyboard1();
-        QVERIFY(keyboard.width() >= keyboard.sizeHint().width());
+        QTRY_VERIFY(keyboard.width() >= keyboard.sizeHint().width());
     }
 
     // A control widened for its caption must not run into its neighbour, nor out of its window.

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "capture/EventRing.h"
 #include "events/MidiFile.h"
 #include "results/NoteName.h"
+#include "ui/Analysis.h"
 #include "ui/EventLog.h"
 #include "ui/Keys.h"
 #include "ui/VelocityCell.h"
@@ -232,6 +234,7 @@ private slots:
         QCOMPARE(Cell(window, 0, EventLogModel::Flag), QString());
         QCOMPARE(Cell(window, 1, EventLogModel::Flag), flagged ? QStringLiteral("double trigger") : QString());
         QCOMPARE(Cell(window, 1, EventLogModel::Gap), gap);
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), flagged ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
@@ -240,8 +243,8 @@ private slots:
     void crosstalkNamesItsSource()
     {
         TfrmKeys* keys = Keys();
-        TfrmEventLog* window = EventLog();
         QCOMPARE(keys->CrosstalkList().count(), 0);
+        TfrmEventLog* window = EventLog();
         Capture(NoteOn(0, 60, 100), 10);
         Capture(NoteOn(0, 62, 20), 15);
         Capture(NoteOn(0, 62, 25), 25);
@@ -250,6 +253,7 @@ private slots:
         QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 5.0 ms"));
         QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("double trigger, possible crosstalk from C4 (60), 15.0 ms"));
         QCOMPARE(Cell(window, 3, EventLogModel::Flag), QString());
+        Keys();
         QCOMPARE(keys->CrosstalkList().count(), 1);
         QCOMPARE(keys->CrosstalkList().item(0)->text(), QStringLiteral("C4 (60) \u2192 D4 (62): 2"));
         QCOMPARE(KeyCell(keys, 62, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
@@ -267,9 +271,11 @@ private slots:
         Tick();
         QCOMPARE(Cell(window, 1, EventLogModel::Flag), QString());
         QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 10.0 ms"));
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
         QCOMPARE(keys->CrosstalkList().count(), 1);
 
+        EventLog();
         QSignalSpy changed(&Rows(window), &QAbstractItemModel::dataChanged);
         auto* spin = Find<QSpinBox>(window, "spnWindow");
         spin->setValue(50);
@@ -281,12 +287,15 @@ private slots:
         QVERIFY(first.column() <= EventLogModel::Flag && last.column() >= EventLogModel::Flag);
         QCOMPARE(Cell(window, 1, EventLogModel::Flag), QStringLiteral("double trigger"));
         QCOMPARE(Cell(window, 2, EventLogModel::Flag), QStringLiteral("possible crosstalk from C4 (60), 10.0 ms"));
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
 
+        EventLog();
         spin->setValue(5);
         QCOMPARE(changed.count(), 2);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(Cell(window, row, EventLogModel::Flag), QString());
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
         QCOMPARE(keys->CrosstalkList().count(), 0);
     }
@@ -389,8 +398,8 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
-    // The filter takes a number, a click on a key of the keyboard or on a row of the key table,
-    // also before the Event Log was first opened.
+    // The filter takes a number, a click on a key of the keyboard or on a row of the key table;
+    // a click turns to the Event Log's tab.
     void keyFilterShowsOneKey()
     {
         TfrmKeys* keys = Keys();
@@ -403,7 +412,9 @@ private slots:
         Tick();
         Keyboard& keyboard = keys->Keyboard1();
         QTest::mouseClick(&keyboard, Qt::LeftButton, {}, keyboard.KeyRect(61).center());
-        TfrmEventLog* window = EventLog();
+        TfrmEventLog* window = frmMain->EventLogWindow();
+        QCOMPARE(frmMain->AnalysisWindow()->CurrentPage(), window);
+        QVERIFY(window->isVisible());
         auto* key = Find<QSpinBox>(window, "spnKeyFilter");
         QCOMPARE(key->value(), 61);
         QCOMPARE(Rows(window).rowCount(), 1);
@@ -411,15 +422,45 @@ private slots:
         QCOMPARE(Rows(window).rowCount(), 2);
         QCOMPARE(Cell(window, 1, EventLogModel::Kind), QStringLiteral("Poly Pressure"));
 
+        Keys();
         QTableView& table = keys->KeyTable();
         table.scrollTo(table.model()->index(60, 0));
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(60, 0)).center());
+        QCOMPARE(frmMain->AnalysisWindow()->CurrentPage(), window);
         QCOMPARE(key->value(), 60);
         QCOMPARE(Rows(window).rowCount(), 2);
         QCOMPARE(Cell(window, 1, EventLogModel::Kind), QStringLiteral("Note Off"));
         key->setValue(-1);
         QCOMPARE(key->text(), QStringLiteral("All keys"));
         QCOMPARE(Rows(window).rowCount(), 5);
+    }
+
+    // Each column is as wide as its header or the rows in sight need, whichever is wider, and the
+    // flag takes the rest of the table's width.
+    void columnsFitTheirContentAndTheFlagTakesTheRest()
+    {
+        TfrmEventLog* window = EventLog();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Find<QCheckBox>(window, "chkShowOthers")->click();
+        Capture(NoteOn(0, 60, 100), 12345678.9);
+        Capture(ShortMessage(0xD4, 33, 0), 12345679.0);  // Channel Pressure, the longest kind
+        Capture(NoteOn(0, 62, 20), 12345679.5);          // possible crosstalk
+        Tick();
+        QTableView& table = window->EventTable();
+        const QHeaderView* header = table.horizontalHeader();
+        // What the rows in sight need, as the table measures them.
+        const QAbstractItemView& rows = table;
+        const auto fitted = [&](int column) { return qMax(header->sectionSizeHint(column), rows.sizeHintForColumn(column)); };
+        QTRY_COMPARE(header->sectionSize(EventLogModel::Kind), fitted(EventLogModel::Kind));
+        int used = 0;
+        for (int column = 0; column < EventLogModel::ColumnCount; ++column) {
+            if (column == EventLogModel::Flag)
+                continue;
+            QCOMPARE(header->sectionSize(column), fitted(column));
+            used += header->sectionSize(column);
+        }
+        QVERIFY(header->sectionSize(EventLogModel::Flag) >= header->sectionSizeHint(EventLogModel::Flag));
+        QCOMPARE(header->sectionSize(EventLogModel::Flag), table.viewport()->width() - used);
     }
 
     // Other channel messages show their data in the Velocity column.

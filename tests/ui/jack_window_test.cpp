@@ -117,8 +117,8 @@ private slots:
         QTRY_COMPARE(velocityTally.totalNotesOn.load(), 20u);
     }
 
-    // Notes on known keys and velocities from an instrument on the server reach both View windows
-    // and the CSV export.
+    // Notes on known keys and velocities from an instrument on the server reach both views, each
+    // shown on its tab, and the CSV export.
     void notesReachTheViewWindowsAndTheCsv()
     {
         JackSource source("Keys", "out");
@@ -152,6 +152,7 @@ private slots:
             QCOMPARE(shown.maximum, record.maximum);
             QCOMPARE(shown.sum, record.sum);
         }
+        MenuItem("mnuVelocityHistogram")->trigger();
         TfrmHistogram* histogram = frmMain->HistogramWindow();
         QCOMPARE(histogram->Chart1().Counts(), ReadVelocityCounts(velocityTally));
         for (int velocity : {1, 30, 90, 100, 127})

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window from the keyboard: menu mnemonics and shortcuts, the Help menu's boxes, and
-// where the View windows open. Run on a screen wide enough to hold them beside the main window.
+// The windows from the keyboard: menu mnemonics and shortcuts in every window, Escape, the Help
+// menu's boxes, and where the analysis window opens. Run on a screen wide enough to hold it
+// beside the main window.
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
 
 #include "UiFixture.h"
+#include "ui/Analysis.h"
 #include "ui/Appearance.h"
 #include "ui/EventLog.h"
 #include "ui/Histogram.h"
@@ -134,13 +138,14 @@ private slots:
         QCOMPARE(PlaceBeside(parent, QSize(500, 300), QRect(0, 0, 1920, 1080)), expected);
     }
 
-    void viewWindowsOpenBesideTheMainWindow_data()
+    // With room on either side, the analysis window opens beside the main window, which stays.
+    void analysisWindowOpensBesideTheMainWindow_data()
     {
         QTest::addColumn<bool>("mainAtLeft");
         QTest::newRow("main window at the left") << true;
         QTest::newRow("main window at the right") << false;
     }
-    void viewWindowsOpenBesideTheMainWindow()
+    void analysisWindowOpensBesideTheMainWindow()
     {
         QFETCH(bool, mainAtLeft);
         const QRect screen = frmMain->screen()->availableGeometry();
@@ -148,19 +153,111 @@ private slots:
         QRect frame = frmMain->frameGeometry();
         frame.moveTopLeft(mainAtLeft ? screen.topLeft() : QPoint(screen.right() + 1 - frame.width(), screen.top()));
         frmMain->move(frame.topLeft());
+        QTRY_COMPARE(frmMain->frameGeometry(), frame);
         const QRect main = frmMain->frameGeometry();
 
         MenuItem("mnuVelocityHistogram")->trigger();
         MenuItem("mnuKeyVelocities")->trigger();
         MenuItem("mnuEventLog")->trigger();
-        for (QWidget* window : {static_cast<QWidget*>(frmMain->HistogramWindow()), static_cast<QWidget*>(frmMain->KeysWindow()),
-                                static_cast<QWidget*>(frmMain->EventLogWindow())}) {
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            const QRect placed = window->frameGeometry();
-            QVERIFY2(!placed.intersects(main), qPrintable(window->windowTitle()));
-            QVERIFY2(screen.contains(placed), qPrintable(window->windowTitle()));
-            QCOMPARE(placed.left() > main.left(), mainAtLeft);
+        QWidget* window = frmMain->AnalysisWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect placed = window->frameGeometry();
+        QVERIFY(!placed.intersects(main));
+        QVERIFY(screen.contains(placed));
+        QCOMPARE(placed.left() > main.left(), mainAtLeft);
+        QCOMPARE(frmMain->frameGeometry(), main);
+    }
+
+    // The menus' keys work in the other windows too, wherever the focus is, the View menu's
+    // bringing the analysis window to the front on the view's tab.
+    void keysReachTheirCommandsFromEveryWindow_data()
+    {
+        QTest::addColumn<QByteArray>("focus");  // the control with the focus, named as below
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<int>("tab");  // the analysis window's tab it shows; -1: none
+        const struct {
+            const char* key;
+            Qt::Key code;
+            const char* item;
+            bool modal;
+            int tab;
+        } commands[] = {
+            {"Ctrl+O", Qt::Key_O, "mnuMIDIInterface", true, -1}, {"Ctrl+Q", Qt::Key_Q, "mnuExit", false, -1},
+            {"Ctrl+E", Qt::Key_E, "mnuExportCsv", false, -1},     {"Ctrl+H", Qt::Key_H, "mnuVelocityHistogram", false, 0},
+            {"Ctrl+K", Qt::Key_K, "mnuKeyVelocities", false, 1},  {"Ctrl+L", Qt::Key_L, "mnuEventLog", false, 2},
+        };
+        for (const char* focus : {"Event Log's key filter", "Key Velocities' table", "results window's text"})
+            for (const auto& command : commands)
+                QTest::newRow(qPrintable(QStringLiteral("%1 in the %2").arg(QLatin1String(command.key), QLatin1String(focus))))
+                    << QByteArray(focus) << QKeyCombination(Qt::ControlModifier, command.code) << QByteArray(command.item)
+                    << command.modal << command.tab;
+    }
+    void keysReachTheirCommandsFromEveryWindow()
+    {
+        QFETCH(QByteArray, focus);
+        QFETCH(QKeyCombination, keys);
+        QFETCH(QByteArray, item);
+        QFETCH(bool, modal);
+        QFETCH(int, tab);
+        QWidget* control = nullptr;
+        if (focus == "results window's text") {
+            MenuItem("mnuHistogram")->trigger();
+            control = &frmData->Memo1();
+        } else if (focus == "Key Velocities' table") {
+            MenuItem("mnuKeyVelocities")->trigger();
+            control = &frmMain->KeysWindow()->KeyTable();
+        } else {
+            MenuItem("mnuEventLog")->trigger();
+            control = frmMain->EventLogWindow()->findChild<QSpinBox*>(QStringLiteral("spnKeyFilter"));
         }
+        QVERIFY(QTest::qWaitForWindowActive(control->window()));
+        control->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        const SaveFileAnswer cancelSave{QString()};
+        QSignalSpy triggered(MenuItem(item.constData()), &QAction::triggered);
+        if (modal)
+            DismissModal();
+
+        QTest::keyClick(control, keys.key(), keys.keyboardModifiers());
+        QTRY_COMPARE(triggered.count(), 1);
+        if (tab >= 0) {
+            TfrmAnalysis* analysis = frmMain->AnalysisWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), analysis);
+            QCOMPARE(analysis->PageControl1().currentIndex(), tab);
+        }
+    }
+
+    // Escape closes the analysis window and the results window, from a control of theirs or their
+    // tabs, and leaves the main window open.
+    void escapeClosesTheSecondaryWindows_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("results window's text") << QByteArray("mnuHistogram") << QStringLiteral("Memo1");
+        QTest::newRow("analysis window's tabs") << QByteArray("mnuVelocityHistogram") << QStringLiteral("qt_tabwidget_tabbar");
+        QTest::newRow("Velocity Histogram's count axis") << QByteArray("mnuVelocityHistogram") << QStringLiteral("rbLogarithmic");
+        QTest::newRow("Key Velocities' table") << QByteArray("mnuKeyVelocities") << QStringLiteral("KeyTable");
+        QTest::newRow("Event Log's key filter") << QByteArray("mnuEventLog") << QStringLiteral("spnKeyFilter");
+    }
+    void escapeClosesTheSecondaryWindows()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, control);
+        MenuItem(item.constData())->trigger();
+        QWidget* window = item == "mnuHistogram" ? static_cast<QWidget*>(frmData) : frmMain->AnalysisWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* focused = window->findChild<QWidget*>(control);
+        QVERIFY(focused && focused->isVisible());
+        focused->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTRY_VERIFY(!window->isVisible());
+        QVERIFY(frmMain->isVisible());
+        MenuItem(item.constData())->trigger();
+        QVERIFY(window->isVisible());
     }
 };
 

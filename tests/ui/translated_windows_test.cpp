@@ -13,6 +13,7 @@
 #include "TallyMessages.h"
 #include "UiFixture.h"
 #include "events/EventLog.h"
+#include "ui/Analysis.h"
 #include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/Keys.h"
@@ -138,6 +139,8 @@ private slots:
             {"dialog's title", InterfaceForm->windowTitle(), "MIDI-Schnittstelle wählen"},
             {"dialog's Cancel, as Qt's own", Button("btnCancel")->text(), "Abbrechen"},
             {"results window's title", frmData->windowTitle(), "Ergebnisse der MIDI-Anschlagstärken"},
+            {"analysis window's title", frmMain->AnalysisWindow()->windowTitle(), "Analyse"},
+            {"Velocity Histogram's tab", frmMain->AnalysisWindow()->PageControl1().tabText(0), "Histogramm der Anschlagstärken"},
             {"Velocity Histogram's title", frmMain->HistogramWindow()->windowTitle(), "Histogramm der Anschlagstärken"},
             {"Key Velocities' title", frmMain->KeysWindow()->windowTitle(), "Anschlagstärken je Taste"},
             {"Key Velocities' Hits column", HeaderText(keys, KeyTableModel::Hits), "Anzahl"},

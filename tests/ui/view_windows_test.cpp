@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The View menu: the velocity histogram and key velocities windows as they follow the tallies,
-// what assistive technology learns of their bars and keys, and the CSV export.
+// The View menu: the analysis window, its velocity histogram and key velocities views as they
+// follow the tallies, what assistive technology learns of their bars and keys, and the CSV export.
 #include <QAccessible>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -12,6 +12,8 @@
 #include "UiFixture.h"
 #include "capture/KeyTally.h"
 #include "results/CsvExport.h"
+#include "ui/Analysis.h"
+#include "ui/EventLog.h"
 #include "ui/Histogram.h"
 #include "ui/KeyColours.h"
 #include "ui/Keys.h"
@@ -77,20 +79,40 @@ private slots:
         QCOMPARE(items(top[2]->menu()), QStringList({"About Oxtarel Quorvath", "About Qt"}));
     }
 
-    void windowsAreCreatedAtFirstUseAndReused()
+    // One window, created at first use with a tab for each view, in the View menu's order; each
+    // View command turns to its tab, and the window, closed, opens again with the same views.
+    void viewsAreTabsOfOneWindowCreatedAtFirstUseAndReused()
     {
+        QVERIFY(frmMain->AnalysisWindow() == nullptr);
         QVERIFY(frmMain->HistogramWindow() == nullptr);
         QVERIFY(frmMain->KeysWindow() == nullptr);
         TfrmHistogram* histogram = Histogram();
+        TfrmAnalysis* analysis = frmMain->AnalysisWindow();
+        QVERIFY(analysis && analysis->isVisible());
+        QCOMPARE(analysis->windowTitle(), QStringLiteral("Analysis"));
+        QCOMPARE(analysis->parentWidget(), frmMain);
         QVERIFY(histogram && histogram->isVisible());
         QCOMPARE(histogram->windowTitle(), QStringLiteral("Velocity Histogram"));
-        QCOMPARE(histogram->parentWidget(), frmMain);
-        histogram->close();
+        QCOMPARE(histogram->window(), analysis);
+        const QTabWidget& tabs = analysis->PageControl1();
+        QStringList names;
+        for (int tab = 0; tab < tabs.count(); ++tab)
+            names << tabs.tabText(tab);
+        QCOMPARE(names, QStringList({"Velocity Histogram", "Key Velocities", "Event Log"}));
+        QCOMPARE(analysis->CurrentPage(), histogram);
+
+        analysis->close();
+        QVERIFY(!histogram->isVisible());
         QCOMPARE(Histogram(), histogram);
         QVERIFY(histogram->isVisible());
         TfrmKeys* keys = Keys();
         QVERIFY(keys && keys->isVisible());
+        QVERIFY(!histogram->isVisible());
         QCOMPARE(keys->windowTitle(), QStringLiteral("Key Velocities"));
+        QCOMPARE(analysis->CurrentPage(), keys);
+        MenuItem("mnuEventLog")->trigger();
+        QCOMPARE(analysis->CurrentPage(), frmMain->EventLogWindow());
+        QCOMPARE(frmMain->AnalysisWindow(), analysis);
     }
 
     // 10 20 30 40 on four keys and channels, and two note-offs of both kinds: worked by hand.
@@ -127,21 +149,31 @@ private slots:
         QCOMPARE(histogram->Chart1().chart()->axes(Qt::Vertical).constFirst()->type(), QAbstractAxis::AxisTypeValue);
     }
 
-    // The windows change at a tick only where the tallies changed, and not at all while hidden.
-    void windowsRefreshOnlyWhenSomethingChanged()
+    // The views change at a tick only where the tallies changed, and not at all out of sight: on
+    // the other tab, or with the window closed. In sight again, each shows what came meanwhile.
+    void viewsRefreshOnlyWhenSomethingChangedInSight_data()
     {
+        QTest::addColumn<bool>("histogramInSight");
+        QTest::newRow("Velocity Histogram in sight") << true;
+        QTest::newRow("Key Velocities in sight") << false;
+    }
+    void viewsRefreshOnlyWhenSomethingChangedInSight()
+    {
+        QFETCH(bool, histogramInSight);
         TfrmHistogram* histogram = Histogram();
         TfrmKeys* keys = Keys();
+        if (histogramInSight)
+            Histogram();
         QSignalSpy bars(&histogram->Chart1().Tops(), &QXYSeries::pointsReplaced);
         QSignalSpy rows(keys->KeyTable().model(), &QAbstractItemModel::dataChanged);
+        const auto noteOffs = [histogram] { return histogram->findChild<QLabel*>(QStringLiteral("lblNoteOffs"))->text(); };
 
         RecordKeyMessage(NoteOn(0, 64, 100));
         RecordShortMessage(NoteOn(0, 64, 100));
         Tick();
-        QCOMPARE(bars.count(), 1);
-        QCOMPARE(histogram->Chart1().Tops().at(2 * 99).y(), 1.0);
+        QCOMPARE(bars.count(), histogramInSight ? 1 : 0);
+        QCOMPARE(rows.count(), histogramInSight ? 0 : 1);
         bars.clear();
-        QCOMPARE(rows.count(), 1);
         rows.clear();
 
         Tick();  // nothing new
@@ -149,35 +181,65 @@ private slots:
         Tick();  // a note-off: no bar and no key changes
         QCOMPARE(bars.count(), 0);
         QCOMPARE(rows.count(), 0);
-        QCOMPARE(histogram->findChild<QLabel*>(QStringLiteral("lblNoteOffs"))->text(), QStringLiteral("Note-offs (velocity 0): 1"));
+        if (histogramInSight)
+            QCOMPARE(noteOffs(), QStringLiteral("Note-offs (velocity 0): 1"));
 
-        histogram->close();
-        keys->close();
+        frmMain->AnalysisWindow()->close();
         RecordKeyMessage(NoteOn(0, 65, 90));
         RecordShortMessage(NoteOn(0, 65, 90));
         Tick();
         QCOMPARE(bars.count(), 0);
         QCOMPARE(rows.count(), 0);
-        Keys();  // shows what came while it was hidden
+        Keys();
+        QCOMPARE(keys->Keyboard1().Records()[64].hits, 1u);
         QCOMPARE(keys->Keyboard1().Records()[65].hits, 1u);
+        Histogram();
+        QCOMPARE(histogram->Chart1().Tops().at(2 * 99).y(), 1.0);
+        QCOMPARE(histogram->Chart1().Tops().at(2 * 89).y(), 1.0);
+        QCOMPARE(noteOffs(), QStringLiteral("Note-offs (velocity 0): 1"));
     }
 
-    // With the input closed, Clear Data empties the open windows at once.
-    void clearDataEmptiesTheWindowsWithTheInputClosed()
+    // With the input closed, Clear Data empties the view in sight at once, and the other shows
+    // the empty tallies when turned to.
+    void clearDataEmptiesTheViewsWithTheInputClosed_data()
     {
+        QTest::addColumn<bool>("histogramInSight");
+        QTest::newRow("Velocity Histogram in sight") << true;
+        QTest::newRow("Key Velocities in sight") << false;
+    }
+    void clearDataEmptiesTheViewsWithTheInputClosed()
+    {
+        QFETCH(bool, histogramInSight);
         TfrmHistogram* histogram = Histogram();
         TfrmKeys* keys = Keys();
         OpenInput(0);
         Play({NoteOn(0, 60, 50), NoteOn(0, 72, 70)});
         QTRY_COMPARE(keys->Keyboard1().Records()[72].hits, 1u);
+        Histogram();
+        QCOMPARE(histogram->Chart1().Counts()[70], 1u);
+        if (!histogramInSight)
+            Keys();
         MenuItem("mnuMIDIInterface")->trigger();
         QVERIFY(!MidiInIsOpen());
 
+        const auto histogramEmpty = [histogram] {
+            QCOMPARE(histogram->Chart1().Counts(), VelocityCounts{});
+            QCOMPARE(histogram->StatisticText("valMedian"), QStringLiteral("-"));
+        };
+        const auto keysEmpty = [keys] {
+            QVERIFY(SameRecords(keys->Keyboard1().Records(), std::array<KeyRecord, 128>{}));
+            QCOMPARE(keys->KeyTable().model()->index(72, 2).data().toString(), QStringLiteral("0"));
+        };
         MenuItem("mnuClearData")->trigger();
-        QCOMPARE(histogram->Chart1().Counts(), VelocityCounts{});
-        QCOMPARE(histogram->StatisticText("valMedian"), QStringLiteral("-"));
-        QVERIFY(SameRecords(keys->Keyboard1().Records(), std::array<KeyRecord, 128>{}));
-        QCOMPARE(keys->KeyTable().model()->index(72, 2).data().toString(), QStringLiteral("0"));
+        if (histogramInSight) {
+            histogramEmpty();
+            Keys();
+            keysEmpty();
+        } else {
+            keysEmpty();
+            Histogram();
+            histogramEmpty();
+        }
     }
 
     void keysWindowShowsEachKeyAndSortsByAnyColumn()
@@ -224,7 +286,6 @@ private slots:
     void keysAndBarsTellAssistiveTechnologyTheirValues()
     {
         TfrmKeys* keys = Keys();
-        TfrmHistogram* histogram = Histogram();
         OpenInput(0);
         Play({NoteOn(0, 60, 30), NoteOn(0, 60, 91), NoteOn(0, 61, 100)});
         QTRY_COMPARE(keys->Keyboard1().Records()[61].hits, 1u);
@@ -244,6 +305,7 @@ private slots:
         QCOMPARE(keyboard->childAt(blackCentre.x(), blackCentre.y()), keyboard->child(61));
         QCOMPARE(keyboard->child(61)->rect().center(), blackCentre);
 
+        TfrmHistogram* histogram = Histogram();
         QAccessibleInterface* chart = Accessible(&histogram->Chart1());
         QVERIFY(chart);
         QCOMPARE(chart->childCount(), 127);
