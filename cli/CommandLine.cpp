@@ -38,7 +38,7 @@ const char* const ExitStatusText =
     "     told before the test starts, and then none is written)\n"
     "  4  the report is written, but the input lost messages or went away during\n"
     "     the test\n"
-    "  5  the windows lost their display (its X server or Wayland compositor went\n"
+    "  6  the windows lost their display (its X server or Wayland compositor went\n"
     "     away)\n";
 
 constexpr char16_t EscapedByte = 0xDC00;

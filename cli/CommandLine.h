@@ -43,4 +43,4 @@ inline constexpr int ExitNoDevice = 1;
 inline constexpr int ExitBadArguments = 2;
 // 3 and 4 are the headless run's (cli/HeadlessRun.h).
 // The windows' display went away under them (cli/QtMessages.h).
-inline constexpr int ExitDisplayLost = 5;
+inline constexpr int ExitDisplayLost = 6;

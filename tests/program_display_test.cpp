@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The exit status the program documents for a display that went away.
-constexpr int ExitDisplayLost = 5;
+constexpr int ExitDisplayLost = 6;
 
 // The selection dialog as the probe tells it.
 struct DialogShown {
