@@ -42,6 +42,8 @@ enum class Loss : std::uint8_t {
     Messages,  // messages the service dropped before we could read them (an ALSA overrun)
     Periods,   // periods whose events the input did not read (JACK: late, an xrun, a foreign
                // connection standing)
+    MessagesAtLeast,  // as Messages, where the service did not tell how many: at least the count
+    MessagesRest,     // the rest of what was told as at least before: with it that is exact
 };
 
 // Where an input hands its messages: a packed short message (status in bits 0-7, data bytes

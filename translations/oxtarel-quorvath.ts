@@ -83,6 +83,12 @@
             <numerusform></numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>at least %n message(s) lost here</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>HistogramChart</name>
@@ -556,6 +562,16 @@ Licence: GNU General Public License, version 3 or later.</source>
         <translation type="unfinished">
             <numerusform></numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>Input overrun: at least %1 messages lost, %n period(s) missed</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Input overrun: at least %1 messages lost</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -85,6 +85,13 @@
             <numerusform>hier %n Nachrichten verloren</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>at least %n message(s) lost here</source>
+        <translation>
+            <numerusform>hier mindestens %n Nachricht verloren</numerusform>
+            <numerusform>hier mindestens %n Nachrichten verloren</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>HistogramChart</name>
@@ -565,6 +572,17 @@ Lizenz: GNU General Public License, Version 3 oder später.</translation>
             <numerusform>Eingang zu spät: %n Periode verpasst</numerusform>
             <numerusform>Eingang zu spät: %n Perioden verpasst</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>Input overrun: at least %1 messages lost, %n period(s) missed</source>
+        <translation>
+            <numerusform>Überlauf: mindestens %1 Nachrichten verloren, %n Periode verpasst</numerusform>
+            <numerusform>Überlauf: mindestens %1 Nachrichten verloren, %n Perioden verpasst</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Input overrun: at least %1 messages lost</source>
+        <translation>Überlauf: mindestens %1 Nachrichten verloren</translation>
     </message>
 </context>
 <context>

@@ -264,6 +264,36 @@ private slots:
             QCOMPARE(Row(window, row).section(QLatin1Char('|'), 2, 5), QString::fromLatin1(messages[static_cast<std::size_t>(row)].second));
     }
 
+    // Where the service told of input lost, a row says how much, among the events where it
+    // happened; a count it could give only as a lower bound says so, and the rest of it, once
+    // told, stands where it was told (nothing, when the lower bound was all).
+    void lossesStandWhereTheServiceToldThem()
+    {
+        TfrmEventLog* window = EventLog();
+        const std::uint64_t start = frmMain->EventLogSource().Log().StartMicros();
+        const auto Lose = [start](std::uint32_t kind, std::uint64_t count, std::uint64_t ms) {
+            MidiInProc(nullptr, kind, 0, count, start + ms * 1000);
+        };
+        Capture(NoteOn(0, 60, 100), 1);
+        Lose(platform::MIM_OVERRUN, 5, 2);
+        Lose(platform::MIM_OVERRUN, 1, 3);
+        Lose(platform::MIM_OVERRUN_AT_LEAST, 7, 4);
+        Capture(NoteOn(0, 61, 100), 5);
+        Lose(platform::MIM_OVERRUN_REST, 0, 6);
+        Lose(platform::MIM_OVERRUN_AT_LEAST, 1, 7);
+        Lose(platform::MIM_OVERRUN_REST, 2, 8);
+        Lose(platform::MIM_PERIODS_MISSED, 3, 9);
+        Tick();
+        QStringList flags;
+        for (int row = 0; row < Rows(window).rowCount(); ++row)
+            flags << Cell(window, row, EventLogModel::Time) + QLatin1Char(' ') + Cell(window, row, EventLogModel::Flag);
+        QCOMPARE(flags, (QStringList{QStringLiteral("0.0010 "), QStringLiteral("0.0020 5 messages lost here"),
+                                     QStringLiteral("0.0030 1 message lost here"),
+                                     QStringLiteral("0.0040 at least 7 messages lost here"), QStringLiteral("0.0050 "),
+                                     QStringLiteral("0.0070 at least 1 message lost here"),
+                                     QStringLiteral("0.0080 2 messages lost here"), QStringLiteral("0.0090 3 periods missed here")}));
+    }
+
     // A full log loses its oldest rows and says how many; events a full ring could not keep are
     // told too. Each tick changes the rows in batches, never row by row.
     void lossesAreShownAndRowsChangeInBatches()
