@@ -2,7 +2,6 @@
 // The ALSA sequencer back end on a real kernel sequencer: Midi Through, a virtual MIDI card whose
 // raw side plays a hardware keyboard, and sender clients of the test's own. They fail where there is
 // no /dev/snd/seq (scripts/alsa-vm runs them in a machine that has one).
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "AlsaEventKinds.h"
+#include "AlsaKeyboard.h"
 #include "AlsaSender.h"
 #include "CapturedOutput.h"
 #include "Eventually.h"
@@ -38,7 +38,6 @@ using platform::SourceKind;
 
 constexpr const char* MidiThrough = "Midi Through:Midi Through Port-0 14:0";
 constexpr const char* VirmidiPrefix = "Virtual Raw MIDI 0-0:VirMIDI 0-0 ";
-constexpr const char* VirmidiRaw = "/dev/snd/midiC0D0";
 // Bound of every wait: delivery takes microseconds, even emulated, but a loaded machine may not
 // run the input thread for a while.
 constexpr auto Bound = 20s;
@@ -470,7 +469,7 @@ class AlsaRawTest : public AlsaSeqTest, public testing::WithParamInterface<RawCa
 
 // A message the keyboard plays after what a test looks at: once it has come, so has all before it
 // that was to come. Its status byte ends any message left incomplete, as the end would.
-const unsigned char RawMarker[] = {0xBF, 0x77, 0x55};
+const std::uint8_t RawMarker[] = {0xBF, 0x77, 0x55};
 const std::uint32_t RawMarkerMessage = Packed(0xBF, 0x77, 0x55);
 
 TEST_P(AlsaRawTest, KeyboardBytesBecomeCompleteMessages)
@@ -478,18 +477,17 @@ TEST_P(AlsaRawTest, KeyboardBytesBecomeCompleteMessages)
     const std::string virmidi = Virmidi();
     ASSERT_FALSE(virmidi.empty());
     ASSERT_EQ(Open(virmidi), platform::MidiOk);
-    const int raw = open(VirmidiRaw, O_WRONLY);
-    ASSERT_GE(raw, 0);
+    AlsaKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready());
     const auto& bytes = GetParam().bytes;
-    EXPECT_EQ(write(raw, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    EXPECT_EQ(write(raw, RawMarker, sizeof RawMarker), static_cast<ssize_t>(sizeof RawMarker));
+    EXPECT_TRUE(keyboard.Play(bytes.data(), bytes.size()));
+    EXPECT_TRUE(keyboard.Play(RawMarker));
     std::vector<std::uint32_t> expected = GetParam().expected;
     expected.push_back(RawMarkerMessage);
     EXPECT_TRUE(WaitUntil([&] {
         const std::vector<std::uint32_t> messages = recorder.Messages();
         return !messages.empty() && messages.back() == RawMarkerMessage;
     }));
-    close(raw);
     EXPECT_EQ(recorder.Messages(), expected);
     EXPECT_EQ(Lost(), 0u);
 }
@@ -520,23 +518,22 @@ TEST_P(AlsaRawRateTest, CountsEveryNoteOfAKeyboardExactly)
     const std::string virmidi = Virmidi();
     ASSERT_FALSE(virmidi.empty());
     ASSERT_EQ(Open(virmidi), platform::MidiOk);
-    const int raw = open(VirmidiRaw, O_WRONLY);
-    ASSERT_GE(raw, 0);
+    AlsaKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready());
     std::vector<std::uint32_t> expected;
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < GetParam().notes; ++i) {
         const unsigned status = (i % 2 == 0 ? 0x90 : 0x80) | (i / 2 % 16), note = i / 3 % 128, velocity = i * 37 % 128;
-        const unsigned char bytes[] = {static_cast<unsigned char>(status), static_cast<unsigned char>(note),
-                                       static_cast<unsigned char>(velocity)};
-        ASSERT_EQ(write(raw, bytes, sizeof bytes), 3);
+        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(note),
+                                      static_cast<std::uint8_t>(velocity)};
+        ASSERT_TRUE(keyboard.Play(bytes));
         expected.push_back(Packed(status, note, velocity));
         if (GetParam().perSecond != 0)
             std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / GetParam().perSecond));
     }
-    ASSERT_EQ(write(raw, RawMarker, sizeof RawMarker), static_cast<ssize_t>(sizeof RawMarker));
+    ASSERT_TRUE(keyboard.Play(RawMarker));
     expected.push_back(RawMarkerMessage);
     EXPECT_TRUE(WaitUntil([&] { return recorder.Count() + Lost() >= expected.size(); }));
-    close(raw);
     EXPECT_EQ(Lost(), 0u);
     EXPECT_EQ(recorder.Messages(), expected);
 }

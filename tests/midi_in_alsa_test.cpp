@@ -2,7 +2,6 @@
 // The port on the kernel's ALSA sequencer, through the capture module as the program uses it:
 // Midi Through, a virtual MIDI card whose raw side plays a hardware keyboard, sender clients of
 // the test's own and the test instrument.
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "AlsaEventKinds.h"
+#include "AlsaKeyboard.h"
 #include "AlsaSender.h"
 #include "AlsaTallyTest.h"
 #include "ChildProcess.h"
@@ -35,7 +35,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* MidiThrough = "Midi Through:Midi Through Port-0 14:0";
-constexpr const char* KeyboardRaw = "/dev/snd/midiC0D0";  // the raw side of the card's first port
 // Messages a second on a MIDI cable: 31,250 baud, ten bits a byte, three bytes a note message.
 constexpr unsigned CableRate = 1042;
 // Bound of every wait: counting takes microseconds, but a loaded machine may not run the input
@@ -55,10 +54,10 @@ bool SendMarker(AlsaSender& sender, unsigned value)
     return sender.Send(control);
 }
 
-bool WriteMarker(int raw, unsigned value)
+bool PlayMarker(AlsaKeyboard& keyboard, unsigned value)
 {
-    const unsigned char bytes[] = {0xBF, 0x77, static_cast<unsigned char>(value)};
-    return write(raw, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
+    const std::uint8_t bytes[] = {0xBF, 0x77, static_cast<std::uint8_t>(value)};
+    return keyboard.Play(bytes);
 }
 
 // Takes the captured events until this marker is among them, at most the bound; the channel
@@ -93,7 +92,7 @@ void ForgetCaptured()
 
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
-// The full name of the card's first port, whose raw side is KeyboardRaw; empty when not listed.
+// The full name of the card's first port, whose raw side AlsaKeyboard plays; empty when not listed.
 std::string KeyboardFullName()
 {
     ListMidiInDevices();
@@ -248,11 +247,10 @@ TEST_F(AlsaPortTest, ListsHardwareFirstAndThroughLastWithNamesFitted)
         ClearVelocityData();
         ASSERT_EQ(Open(number), 0);
         if (number == 0) {
-            const int raw = open(KeyboardRaw, O_WRONLY);
-            ASSERT_GE(raw, 0);
-            const unsigned char bytes[] = {0x90, 0x3C, 0x2A};
-            EXPECT_EQ(write(raw, bytes, sizeof bytes), 3);
-            close(raw);
+            AlsaKeyboard keyboard;
+            ASSERT_TRUE(keyboard.Ready());
+            const std::uint8_t bytes[] = {0x90, 0x3C, 0x2A};
+            EXPECT_TRUE(keyboard.Play(bytes));
         } else {
             ASSERT_TRUE(senders[static_cast<std::size_t>(number - 5)]->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 42));
         }
@@ -388,19 +386,18 @@ TEST_P(AlsaRateTest, CountsEveryNoteExactly)
         const std::string keyboard = KeyboardFullName();
         ASSERT_EQ(Open(ListedNumber(keyboard)), 0);
         const Notes notes = Notes::Varied(rate.notes / 2, 5);
-        const int raw = open(KeyboardRaw, O_WRONLY);
-        ASSERT_GE(raw, 0);
+        AlsaKeyboard keys;
+        ASSERT_TRUE(keys.Ready());
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < notes.messages.size(); ++i) {
             const auto& [status, key, velocity] = notes.messages[i];
-            const unsigned char bytes[] = {static_cast<unsigned char>(status), static_cast<unsigned char>(key),
-                                           static_cast<unsigned char>(velocity)};
-            ASSERT_EQ(write(raw, bytes, sizeof bytes), 3);
+            const std::uint8_t bytes[] = {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(key),
+                                          static_cast<std::uint8_t>(velocity)};
+            ASSERT_TRUE(keys.Play(bytes));
             // The rate is what is played: a pace, not a wait.
             std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / rate.perSecond));
         }
-        ExpectCounted(notes, [raw](unsigned value) { return WriteMarker(raw, value); });
-        close(raw);
+        ExpectCounted(notes, [&keys](unsigned value) { return PlayMarker(keys, value); });
         EXPECT_EQ(lossTally.messagesLost.load(), 0u);
         EXPECT_FALSE(MidiInHealth().sourceGone);
     }
