@@ -429,6 +429,9 @@ TEST_P(AlsaRateTest, CountsEveryNoteOfAProgramExactly)
 {
     auto keys = Sender("Quorvath Keys");
     ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    // The announcements of its own connections read first: an overrun would count them among
+    // what it dropped, as the kernel does.
+    ASSERT_TRUE(Settled());
     const Stream stream = Play(*keys, GetParam().notes, GetParam().perSecond, GetParam().withOthers);
     ASSERT_EQ(stream.sent, GetParam().notes);
     const std::uint64_t attempts = stream.expected.size() + keys->Refused();

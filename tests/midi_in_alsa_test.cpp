@@ -410,7 +410,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, AlsaRateTest,
                          [](const testing::TestParamInfo<Rate>& info) { return std::string(info.param.name); });
 
 // Closing while a program plays as fast as it can: once the close has returned nothing more is
-// counted, and nothing reads from the program's port.
+// counted or told lost, and nothing reads from the program's port. (What the sender overran
+// before the close, on a slow machine, is told lost before it.)
 TEST_F(AlsaPortTest, CloseWhileNotesArriveEndsCounting)
 {
     auto keys = Sender("Quorvath Keys");
@@ -424,10 +425,10 @@ TEST_F(AlsaPortTest, CloseWhileNotesArriveEndsCounting)
     EXPECT_TRUE(Eventually([] { return NotesCounted() > 1000; }));
     CloseMidiIn();
     const std::uint64_t closed = NotesCounted();
+    const std::uint64_t lost = lossTally.messagesLost.load();
     EXPECT_EQ(keys->Subscribers(), 0);
     EXPECT_FALSE(MidiInHealth().sourceGone);
     EXPECT_FALSE(MidiInIsOpen());
-    EXPECT_EQ(lossTally.messagesLost.load(), 0u);
     // A listener of the test's own hears a thousand notes sent after the close, which the closed
     // port would have counted too.
     std::atomic<std::uint64_t> heard{0};
@@ -440,6 +441,7 @@ TEST_F(AlsaPortTest, CloseWhileNotesArriveEndsCounting)
     listener->Start();
     EXPECT_TRUE(Eventually([&] { return heard.load() > 1000; }, Bound));
     EXPECT_EQ(NotesCounted(), closed);
+    EXPECT_EQ(lossTally.messagesLost.load(), lost);
     playing = false;
     play.join();
 }
