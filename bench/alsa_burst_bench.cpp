@@ -19,6 +19,7 @@
 
 #include "AlsaSender.h"
 #include "ChildProcess.h"
+#include "Eventually.h"
 #include "platform/AlsaSeqBackend.h"
 
 namespace {
@@ -29,13 +30,34 @@ using namespace std::chrono_literals;
 // Each note of a burst has its own key and velocity, so that its arrival can be matched to its
 // sending: note i is key i % 128 at velocity i / 128.
 constexpr std::size_t MaxNotes = 128 * 128;
+// Bound of the waits: a burst is read in milliseconds, even emulated.
+constexpr auto Bound = 10s;
+
+// A controller change sent after a burst: once it has come, everything before it has come or
+// been told lost. aseqdump shows it as this. The sender sends it again while a listener's pool
+// is full, so either listener may have it twice.
+void SendMarker(AlsaSender& sender)
+{
+    snd_seq_event_t control;
+    snd_seq_ev_clear(&control);
+    snd_seq_ev_set_controller(&control, 0, 0x77, 1);
+    // Both listeners must have it: sent again until both have room.
+    sender.RetryRefused(true);
+    sender.Send(control);
+}
+constexpr const char* DumpedMarker = "Control change";
 
 struct Arrivals {
     std::array<std::atomic<std::int64_t>, MaxNotes> at{};
     std::atomic<std::size_t> count{0};
+    std::atomic<bool> marked{false};
     static void Deliver(void* context, std::uint32_t packed, std::uint64_t)
     {
         auto* self = static_cast<Arrivals*>(context);
+        if ((packed & 0xF0) == 0xB0) {
+            self->marked.store(true, std::memory_order_release);
+            return;
+        }
         const std::size_t index = (packed >> 8 & 0x7F) | (packed >> 16 & 0x7F) << 7;
         self->at[index].store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         self->count.fetch_add(1, std::memory_order_release);
@@ -43,7 +65,7 @@ struct Arrivals {
     std::atomic<std::uint64_t> lost{0};
     static void Lost(void* context, platform::Loss kind, std::uint64_t count, std::uint64_t)
     {
-        if (kind == platform::Loss::Messages)
+        if (kind != platform::Loss::Periods)
             static_cast<Arrivals*>(context)->lost.fetch_add(count, std::memory_order_release);
     }
 };
@@ -87,27 +109,30 @@ std::optional<BurstResult> Burst(std::size_t notes, unsigned perSecond)
         return std::nullopt;
     }
     input->Start();
-    const auto ready = Clock::now() + 5s;
-    while (sender.Subscribers() < 2 && Clock::now() < ready)
-        std::this_thread::sleep_for(5ms);
+    if (!Eventually([&] { return sender.Subscribers() == 2; }, Bound)) {
+        std::fprintf(stderr, "alsa_burst_bench: aseqdump did not connect\n");
+        return std::nullopt;
+    }
 
     std::vector<Clock::time_point> sent(notes);
     const auto start = Clock::now();
     for (std::size_t i = 0; i < notes; ++i) {
         sent[i] = Clock::now();
         sender.Note(SND_SEQ_EVENT_NOTEON, 0, static_cast<unsigned>(i % 128), static_cast<unsigned>(i / 128));
+        // The rate is what is measured: a pace, not a wait.
         if (perSecond != 0)
             std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / perSecond));
     }
-    const auto settle = Clock::now() + 3s;
-    while (arrivals->count + arrivals->lost < notes && Clock::now() < settle)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(500ms);
-    dump.Signal(SIGINT);
-    const std::string dumped = dump.ReadAll(5s);
+    const std::size_t refused = static_cast<std::size_t>(sender.Refused());
+    // aseqdump stops reading while its output is not read: the marker goes while it is.
+    std::thread mark([&sender] { SendMarker(sender); });
     BurstResult result{notes, perSecond};
-    for (std::size_t at = dumped.find("Note on"); at != std::string::npos; at = dumped.find("Note on", at + 1))
-        ++result.dumped;
+    for (std::optional<std::string> line; (line = dump.ReadLine(Bound)) && line->find(DumpedMarker) == std::string::npos;)
+        result.dumped += line->find("Note on") != std::string::npos ? 1 : 0;
+    mark.join();
+    Eventually([&] { return arrivals->marked.load(std::memory_order_acquire); }, Bound);
+    dump.Signal(SIGINT);
+    dump.ReadAll(Bound);
 
     std::vector<double> delays;
     for (std::size_t i = 0; i < notes; ++i)
@@ -117,7 +142,7 @@ std::optional<BurstResult> Burst(std::size_t notes, unsigned perSecond)
     const auto percentile = [&](double p) { return delays.empty() ? 0.0 : delays[static_cast<std::size_t>(p * (delays.size() - 1))]; };
     result.received = arrivals->count.load();
     result.reportedLost = arrivals->lost.load();
-    result.refused = static_cast<std::size_t>(sender.Refused());
+    result.refused = refused;
     result.medianMicroseconds = percentile(0.5);
     result.maxMicroseconds = percentile(1.0);
     return result;
@@ -137,6 +162,7 @@ std::optional<double> IdleMilliseconds()
         return std::nullopt;
     input->Start();
     const auto before = ProcessorTime();
+    // The window is what is measured.
     std::this_thread::sleep_for(IdleWindow);
     return std::chrono::duration<double, std::milli>(ProcessorTime() - before).count();
 }

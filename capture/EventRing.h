@@ -28,6 +28,7 @@ struct CapturedEvent {
 // bits above it say how many, as many as fit.
 inline constexpr std::uint32_t MessagesLostMark = 0x01;   // messages the service dropped
 inline constexpr std::uint32_t PeriodsMissedMark = 0x02;  // periods the input did not read
+inline constexpr std::uint32_t MessagesLostAtLeastMark = 0x03;  // at least so many messages dropped
 
 inline std::uint32_t LossMark(std::uint32_t kind, std::uint64_t count)
 {

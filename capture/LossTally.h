@@ -14,8 +14,12 @@
 // callback counts, on the MIDI input thread (or, after a stop, on the thread that stopped it),
 // and every count reads as zero while a clear is pending.
 struct LossTally {
-    // Messages the service dropped before the input could read them (an overrun), at least.
+    // Messages the service dropped before the input could read them (an overrun).
     TallyCount messagesLost;
+    // The losses among them whose count the service gave only as a lower bound, as it did not
+    // know how many it dropped, and has not made good since: while not zero, messagesLost is at
+    // least its figure.
+    TallyCount lowerBounds;
     // Periods whose events the input did not read (JACK: late, an xrun, a foreign connection).
     TallyCount periodsMissed;
 };

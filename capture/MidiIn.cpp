@@ -198,13 +198,26 @@ void MidiInProc(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintpt
         break;
     }
     case MIM_OVERRUN:
-    case MIM_PERIODS_MISSED: {
-        const bool overrun = message == MIM_OVERRUN;
+    case MIM_OVERRUN_AT_LEAST:
         ApplyRequestedClear();
-        CountLoss(overrun ? lossTally.messagesLost : lossTally.periodsMissed, param1);
-        CaptureLoss(overrun ? MessagesLostMark : PeriodsMissedMark, param1, static_cast<std::uint64_t>(param2));
+        CountLoss(lossTally.messagesLost, param1);
+        if (message == MIM_OVERRUN_AT_LEAST)
+            CountLoss(lossTally.lowerBounds, 1);
+        CaptureLoss(message == MIM_OVERRUN ? MessagesLostMark : MessagesLostAtLeastMark, param1,
+                    static_cast<std::uint64_t>(param2));
         break;
-    }
+    case MIM_OVERRUN_REST:
+        ApplyRequestedClear();
+        CountLoss(lossTally.messagesLost, param1);
+        lossTally.lowerBounds.Set(0);
+        if (param1 != 0)
+            CaptureLoss(MessagesLostMark, param1, static_cast<std::uint64_t>(param2));
+        break;
+    case MIM_PERIODS_MISSED:
+        ApplyRequestedClear();
+        CountLoss(lossTally.periodsMissed, param1);
+        CaptureLoss(PeriodsMissedMark, param1, static_cast<std::uint64_t>(param2));
+        break;
     default:
         break;
     }

@@ -70,7 +70,8 @@ platform::MidiInHealthReport MidiInHealth();
 // The capture callback; called by the MIDI service on its input thread, never by the program.
 // For MIM_DATA, param1 is the packed message and param2 the time the service received it, in
 // microseconds of the steady clock; it counts the message in the tallies and captures it. For
-// MIM_OVERRUN and MIM_PERIODS_MISSED, param1 is how many messages or periods were lost and param2
-// when; it counts them in the loss tally and captures a loss mark there.
+// MIM_OVERRUN, MIM_OVERRUN_AT_LEAST, MIM_OVERRUN_REST and MIM_PERIODS_MISSED, param1 is how many
+// messages (at least, or the rest) or periods were lost and param2 when; it counts them in the
+// loss tally and captures a loss mark there.
 void MidiInProc(platform::MidiInHandle device, std::uint32_t message, std::uintptr_t instance,
                 std::uintptr_t param1, std::uintptr_t param2);

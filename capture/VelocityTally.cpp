@@ -22,6 +22,7 @@ void tally_detail::ZeroTallies(std::uint32_t requested)
     for (auto& key : keyTally.keys)
         key.store(0, std::memory_order_relaxed);
     lossTally.messagesLost.Set(0);
+    lossTally.lowerBounds.Set(0);
     lossTally.periodsMissed.Set(0);
     clearRequests.applied.store(requested, std::memory_order_release);
 }

@@ -38,6 +38,7 @@ sigset_t StopSignals()
 // What the input suffered during the run.
 struct InputTrouble {
     std::uint64_t lost = 0;    // messages the service dropped
+    bool lostAtLeast = false;  // lost is a lower bound
     std::uint64_t missed = 0;  // periods the input did not read
     bool gone = false;         // whether the source went away at some moment
 
@@ -51,6 +52,7 @@ void Watch(InputTrouble& trouble) { trouble.gone = trouble.gone || MidiInHealth(
 void CountLosses(InputTrouble& trouble)
 {
     trouble.lost = lossTally.messagesLost.load();
+    trouble.lostAtLeast = lossTally.lowerBounds.load() != 0;
     trouble.missed = lossTally.periodsMissed.load();
 }
 
@@ -262,7 +264,8 @@ int RunHeadless(const HeadlessRun& run, int output, std::ostream& errors)
         if (trouble.gone)
             troubles.push_back("the MIDI input went away during the test");
         if (trouble.lost != 0)
-            troubles.push_back("input overrun: " + std::to_string(trouble.lost) + " messages lost");
+            troubles.push_back("input overrun: " + std::string(trouble.lostAtLeast ? "at least " : "")
+                               + std::to_string(trouble.lost) + " messages lost");
         if (trouble.missed != 0)
             troubles.push_back("the input missed " + std::to_string(trouble.missed)
                                + (trouble.missed == 1 ? " period" : " periods"));

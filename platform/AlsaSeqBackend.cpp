@@ -11,12 +11,16 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include <alsa/asoundlib.h>
 
 #include "capture/SteadyClock.h"
+#include "platform/AlsaEventBytes.h"
+#include "platform/AlsaPoolFigures.h"
 #include "platform/QuietLibraries.h"
 
 namespace platform {
@@ -33,6 +37,13 @@ constexpr std::size_t LargestInputPool = 2000;
 constexpr std::size_t DefaultInputPool = 200;
 // Reads of the queue's time when it starts; the quickest places it on the steady clock.
 constexpr int QueueTimeReads = 5;
+// Room for the kernel's figures of every client (/proc/asound/seq/clients): a client with a
+// port or two takes a few hundred bytes, and there are at most 192 clients.
+constexpr std::size_t FiguresTextSize = 256 * 1024;
+// Looks at the figures around a look at what waits in the pool, until two agree.
+constexpr int FigureReads = 3;
+// How often Settle looks whether the input thread has got past what waited.
+constexpr std::chrono::milliseconds SettlePoll{1};
 
 struct SequencerCloser {
     void operator()(snd_seq_t* sequencer) const { snd_seq_close(sequencer); }
@@ -198,27 +209,40 @@ std::optional<Port> FindByIdentity(const std::vector<Port>& ports, const std::st
     return std::nullopt;
 }
 
+// What Open made for an input.
+struct Opened {
+    Sequencer sequencer;
+    int queue;
+    std::int64_t steadyLessQueue;  // the steady clock less the queue's real time, in nanoseconds
+    int port;
+    Port source;
+    std::vector<snd_seq_addr_t> twins;  // the other readable ports of the source's name at the open
+    int wake;
+    AlsaEventBytes bytes;
+    std::vector<char> figuresText;  // room to read the kernel's figures into
+    std::optional<InputPoolFigures> figuresAtOpen;
+};
+
 class AlsaSeqInput final : public BackendInput {
 public:
-    // twins: the other readable ports of the source's name there are now. queue: the running
-    // queue that stamps what reaches port, whose real time plus steadyLessQueue (nanoseconds) is
-    // the steady clock's.
-    AlsaSeqInput(Sequencer sequencer, int queue, std::int64_t steadyLessQueue, int port, Port source,
-                 std::vector<snd_seq_addr_t> twins, MessageSink sink, std::unique_ptr<snd_seq_client_pool_t, PoolFree> pool,
-                 int wake)
-        : sequencer_(std::move(sequencer)), queue_(queue), steadyLessQueue_(steadyLessQueue), port_(port),
-          source_(source.address), twins_(std::move(twins)), name_(std::move(source.name)), sink_(sink),
-          pool_(std::move(pool)), wake_(wake), thread_([this] { Run(); })
+    AlsaSeqInput(Opened opened, MessageSink sink)
+        : sequencer_(std::move(opened.sequencer)), client_(snd_seq_client_id(sequencer_.get())),
+          fd_(PollDescriptor(sequencer_.get())), queue_(opened.queue), steadyLessQueue_(opened.steadyLessQueue),
+          port_(opened.port), source_(opened.source.address), twins_(std::move(opened.twins)),
+          name_(std::move(opened.source.name)), sink_(sink), wake_(opened.wake), bytes_(std::move(opened.bytes)),
+          figuresText_(std::move(opened.figuresText)), figuresAtOpen_(opened.figuresAtOpen)
     {
     }
 
     ~AlsaSeqInput() override
     {
-        stopping_.store(true);
-        const std::uint64_t one = 1;
-        while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+        if (thread_.joinable()) {
+            stopping_.store(true);
+            const std::uint64_t one = 1;
+            while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+            }
+            thread_.join();
         }
-        thread_.join();
         snd_seq_t* sequencer = sequencer_.get();
         if (state_ == State::Connected)
             snd_seq_disconnect_from(sequencer, port_, source_.client, source_.port);
@@ -231,8 +255,69 @@ public:
     AlsaSeqInput(const AlsaSeqInput&) = delete;
     AlsaSeqInput& operator=(const AlsaSeqInput&) = delete;
 
-    void Start() override {}
-    std::uint64_t Settle(std::uint64_t, std::chrono::milliseconds) override { return 0; }
+    // Connected only now, once the service hands on what arrives, so that a source that plays
+    // the moment it sees the connection loses nothing. A source gone since the open is waited
+    // for as one gone later; the input thread starts here and follows it from then on.
+    void Start() override
+    {
+        snd_seq_t* sequencer = sequencer_.get();
+        if (snd_seq_connect_from(sequencer, port_, source_.client, source_.port) == 0) {
+            // Another port may have taken the address since the open.
+            const std::optional<Port> port = ReadablePortAt(sequencer, source_);
+            state_ = port && port->name == name_ ? State::Connected : State::Waiting;
+            if (state_ != State::Connected)
+                snd_seq_disconnect_from(sequencer, port_, source_.client, source_.port);
+        } else {
+            state_ = State::Waiting;
+        }
+        if (state_ != State::Connected) {
+            health_.sourceGone.store(true, std::memory_order_release);
+            if (!twins_.empty())
+                state_ = State::GivenUp;
+        }
+        thread_ = std::thread([this] { Run(); });
+        running_.store(true, std::memory_order_release);
+    }
+
+    // Everything received up to untilMicros, which is not later than now, has been fetched into
+    // alsa-lib's buffer and not handed on yet, or waits in the pool: that much is waited for,
+    // counted in the sequencer's cells.
+    std::uint64_t Settle(std::uint64_t, std::chrono::milliseconds bound) override
+    {
+        // Nothing is handed on before the input thread runs.
+        if (!running_.load(std::memory_order_acquire))
+            return 0;
+        const auto giveUpAt = std::chrono::steady_clock::now() + bound;
+        const auto late = [giveUpAt] { return std::chrono::steady_clock::now() >= giveUpAt; };
+        std::uint64_t target = 0;
+        std::uint32_t overruns = 0;
+        {
+            // Not while a fetch moves cells from the pool to the buffer, nor while an overrun is
+            // told: each takes a read or two that do not block, waited for whatever the bound,
+            // as nothing could be counted without the look.
+            std::lock_guard lock(handOver_);
+            const std::optional<InputPoolCells> pool = InputPoolNow(fd_, client_);
+            if (!pool)
+                return 0;
+            target = fetched_.load(std::memory_order_relaxed) + pool->inUse;
+            overruns = overrunsTold_.load(std::memory_order_relaxed);
+        }
+        // An overrun fetched after the look dropped all that still waited in the pool, and told it.
+        // When an overrun was told only as a lower bound, the input tells the rest once it finds
+        // the pool empty: that too is waited for, once.
+        std::optional<std::uint32_t> idlesWhenHandedOn;
+        for (;;) {
+            if (!idlesWhenHandedOn && (handed_.load(std::memory_order_acquire) >= target
+                                       || overrunsTold_.load(std::memory_order_acquire) > overruns))
+                idlesWhenHandedOn = idles_.load(std::memory_order_acquire);
+            if (idlesWhenHandedOn
+                && (!owed_.load(std::memory_order_acquire) || idles_.load(std::memory_order_acquire) > *idlesWhenHandedOn))
+                return 0;
+            if (late())
+                return idlesWhenHandedOn ? 0 : Cut(target, overruns);
+            std::this_thread::sleep_for(SettlePoll);
+        }
+    }
 
 private:
     enum class State {
@@ -240,6 +325,19 @@ private:
         Waiting,    // the source has gone; the next port of its name to start is followed
         GivenUp,    // the source went while a twin was there: which one it was cannot be told
     };
+
+    // What the kernel dropped from the pool or refused it since the open, and whether that is
+    // the whole of it.
+    struct KernelLoss {
+        std::uint32_t total;
+        bool exact;
+    };
+
+    static int PollDescriptor(snd_seq_t* sequencer)
+    {
+        pollfd fd{-1, 0, 0};
+        return snd_seq_poll_descriptors(sequencer, &fd, 1, POLLIN) == 1 ? fd.fd : -1;
+    }
 
     // Input thread: sleeps in poll until the sequencer has events or the destructor wakes it.
     void Run()
@@ -256,61 +354,164 @@ private:
         }
     }
 
-    // Reads every event waiting. When the kernel reports an overrun it has dropped what waited
-    // in our pool, and it does not say how many it refused at the full pool: the loss counted is
-    // what waited just before that read, and at least one.
+    // Reads every event waiting: alsa-lib fetches them from our pool into its buffer whenever
+    // that has run empty, and a fetch that finds the pool overrun has had the kernel drop what
+    // waited there.
     void Drain()
     {
         snd_seq_t* sequencer = sequencer_.get();
         while (!stopping_.load()) {
-            std::uint64_t waiting = 0;
-            if (snd_seq_event_input_pending(sequencer, 0) == 0)
-                waiting = EventsWaiting();
-            snd_seq_event_t* event = nullptr;
-            const int result = snd_seq_event_input(sequencer, &event);
-            if (result == -ENOSPC) {
-                sink_.lost(sink_.context, Loss::Messages, std::max<std::uint64_t>(waiting, 1),
-                           static_cast<std::uint64_t>(SteadyMicros()));
-                AfterLostAnnouncements();
-                continue;
+            if (snd_seq_event_input_pending(sequencer, 0) == 0) {
+                const int fetched = Fetch();
+                if (fetched == -ENOSPC) {
+                    AfterLostAnnouncements();
+                    continue;
+                }
+                if (fetched <= 0) {
+                    if (owed_.load(std::memory_order_relaxed))
+                        CatchUp();
+                    idles_.fetch_add(1, std::memory_order_release);
+                    return;
+                }
             }
-            if (result < 0 || event == nullptr)
-                return;
-            Handle(*event);
+            const std::uint64_t first = HandledCells();
+            snd_seq_event_t* event = nullptr;
+            snd_seq_event_input(sequencer, &event);  // from the buffer: nothing is fetched here
+            if (event != nullptr && event->source.client == SND_SEQ_CLIENT_SYSTEM
+                && event->source.port == SND_SEQ_PORT_SYSTEM_ANNOUNCE) {
+                Announce(*event);
+                event = nullptr;
+            }
+            HandOn(event, first);
         }
     }
 
-    // Events in our input pool, not yet read by alsa-lib.
-    std::uint64_t EventsWaiting()
+    // Has alsa-lib fetch what waits in the pool into its buffer, and tells an overrun that
+    // fetch finds: under handOver_, so that Settle sees the pool and what was fetched from it
+    // at one moment, and no overrun found and not told. What it fetched, or why not.
+    int Fetch()
     {
-        if (snd_seq_get_client_pool(sequencer_.get(), pool_.get()) < 0)
+        std::lock_guard lock(handOver_);
+        // Without the kernel's figures, what waits just before the fetch is the nearest count
+        // there is of what an overrun drops.
+        const std::uint32_t waiting = figuresAtOpen_ ? 0 : CellsWaiting().value_or(0);
+        const int fetched = snd_seq_event_input_pending(sequencer_.get(), 1);
+        if (fetched > 0)
+            fetched_.fetch_add(static_cast<std::uint64_t>(fetched), std::memory_order_release);
+        else if (fetched == -ENOSPC)
+            TellOverrun(waiting);
+        return fetched;
+    }
+
+    std::optional<std::uint32_t> CellsWaiting() const
+    {
+        const std::optional<InputPoolCells> pool = InputPoolNow(fd_, client_);
+        return pool ? std::optional<std::uint32_t>(pool->inUse) : std::nullopt;
+    }
+
+    // The cells fetched and read from the buffer so far.
+    std::uint64_t HandledCells() const
+    {
+        return fetched_.load(std::memory_order_relaxed)
+               - static_cast<std::uint64_t>(std::max(snd_seq_event_input_pending(sequencer_.get(), 0), 0));
+    }
+
+    // Hands on what an event of the source says, unless Settle has counted it lost, and moves
+    // past its cells (first is the first of them). Under handOver_, so that what Settle counts
+    // and what reaches the sink never overlap.
+    void HandOn(const snd_seq_event_t* event, std::uint64_t first)
+    {
+        const std::uint64_t next = HandledCells();
+        std::lock_guard lock(handOver_);
+        if (event != nullptr && first >= cutBelow_ && state_ == State::Connected && SameAddress(event->source, source_)) {
+            const std::span<const std::uint8_t> bytes = bytes_.Of(*event);
+            DeliverShortMessages(sink_, bytes.data(), bytes.size(), DeliveredMicros(*event));
+        }
+        handed_.store(next, std::memory_order_release);
+    }
+
+    // Settle gave up waiting: what it waited for and was not handed on, the caller tells lost,
+    // so it is never handed on after. In cells: an event that is no message, or the extra cells
+    // of a system-exclusive one, count as a message each here, as nothing tells them apart
+    // before they are read.
+    std::uint64_t Cut(std::uint64_t target, std::uint32_t overruns)
+    {
+        std::lock_guard lock(handOver_);
+        const std::uint64_t handed = handed_.load(std::memory_order_relaxed);
+        if (handed >= target || overrunsTold_.load(std::memory_order_relaxed) > overruns)
             return 0;
-        const std::size_t size = snd_seq_client_pool_get_input_pool(pool_.get());
-        const std::size_t free = snd_seq_client_pool_get_input_free(pool_.get());
-        return size > free ? size - free : 0;
+        cutBelow_ = std::max(cutBelow_, target);
+        return target - handed;
     }
 
-    void Handle(const snd_seq_event_t& event)
+    // The kernel dropped what waited in the pool and says no more than that it did. How much it
+    // was, with what the full pool refused since the last overrun, is what its figures show
+    // beyond what was told before (AlsaPoolFigures.h). Told where it happened; under handOver_
+    // (held by Fetch), so that what Settle counted is not told again.
+    void TellOverrun(std::uint32_t waiting)
     {
-        if (event.source.client == SND_SEQ_CLIENT_SYSTEM && event.source.port == SND_SEQ_PORT_SYSTEM_ANNOUNCE) {
-            Announce(event);
-            return;
+        const auto micros = static_cast<std::uint64_t>(SteadyMicros());
+        // Cells Settle counted lost that the overrun dropped before they were fetched; the
+        // ones after them now have the first numbers again.
+        const std::uint64_t fetched = fetched_.load(std::memory_order_relaxed);
+        const std::uint64_t counted = cutBelow_ > fetched ? cutBelow_ - fetched : 0;
+        cutBelow_ = std::min(cutBelow_, fetched);
+        accounted_ += static_cast<std::uint32_t>(counted);
+        if (const std::optional<KernelLoss> loss = LostByTheKernel()) {
+            const auto more = static_cast<std::int32_t>(loss->total - accounted_);
+            // A figure read while events came is a lower bound, and the overrun lost at least one.
+            const std::uint32_t told = static_cast<std::uint32_t>(std::max(more, loss->exact ? 0 : 1));
+            // An exact count takes in what a lower bound told before left out.
+            const Loss kind = !loss->exact ? Loss::MessagesAtLeast : owed_.load() ? Loss::MessagesRest : Loss::Messages;
+            if (told != 0 || kind == Loss::MessagesRest)
+                sink_.lost(sink_.context, kind, told, micros);
+            accounted_ += told;
+            owed_.store(!loss->exact, std::memory_order_release);
+        } else {
+            const std::uint64_t dropped = waiting > counted ? waiting - counted : 0;
+            sink_.lost(sink_.context, Loss::MessagesAtLeast, std::max<std::uint64_t>(dropped, 1), micros);
         }
-        if (state_ != State::Connected || !SameAddress(event.source, source_))
+        overrunsTold_.fetch_add(1, std::memory_order_release);
+    }
+
+    // What the kernel's figures show beyond a lower bound told, once the pool is at rest: told
+    // when it is known, even when it is nothing, as it makes the lower bound exact.
+    void CatchUp()
+    {
+        std::lock_guard lock(handOver_);
+        const std::optional<KernelLoss> loss = LostByTheKernel();
+        if (!loss || !loss->exact)
             return;
-        std::uint32_t status;
-        if (event.type == SND_SEQ_EVENT_NOTEON)
-            status = 0x90;
-        else if (event.type == SND_SEQ_EVENT_NOTEOFF)
-            status = 0x80;
-        else
-            return;
-        const snd_seq_ev_note_t& note = event.data.note;
-        if (note.channel > 15 || note.note > 127 || note.velocity > 127)
-            return;
-        sink_.deliver(sink_.context,
-                      (status | note.channel) | (std::uint32_t{note.note} << 8) | (std::uint32_t{note.velocity} << 16),
-                      DeliveredMicros(event));
+        owed_.store(false, std::memory_order_release);
+        const auto more = static_cast<std::uint32_t>(std::max(static_cast<std::int32_t>(loss->total - accounted_), 0));
+        sink_.lost(sink_.context, Loss::MessagesRest, more, static_cast<std::uint64_t>(SteadyMicros()));
+        accounted_ += more;
+    }
+
+    // Of what the pool took in since the open, what was neither fetched nor waits now was
+    // dropped; with what it refused, that is the kernel's loss, in events: an announcement lost
+    // counts as a message, as nothing tells the two apart unread, and a system-exclusive event
+    // dropped counts each of its cells. Exact when the figures are the same before and after the
+    // look at what waits; otherwise events came meanwhile, and as the figures were read first,
+    // what they make is a lower bound. The counters run on through their 32 bits.
+    std::optional<KernelLoss> LostByTheKernel()
+    {
+        if (!figuresAtOpen_)
+            return std::nullopt;
+        for (int read = 1;; ++read) {
+            const std::optional<InputPoolFigures> before = ReadInputPoolFigures(client_, figuresText_);
+            const std::optional<std::uint32_t> waiting = CellsWaiting();
+            const std::optional<InputPoolFigures> after = ReadInputPoolFigures(client_, figuresText_);
+            if (!before || !waiting || !after)
+                return std::nullopt;
+            const std::uint32_t taken = before->given - figuresAtOpen_->given;
+            const auto fetched = static_cast<std::uint32_t>(fetched_.load(std::memory_order_relaxed));
+            const auto dropped = static_cast<std::int32_t>(taken - fetched - *waiting);
+            const KernelLoss loss{before->refused - figuresAtOpen_->refused + static_cast<std::uint32_t>(std::max(dropped, 0)),
+                                  *after == *before};
+            if (loss.exact || read == FigureReads)
+                return loss;
+        }
     }
 
     // When the sequencer delivered the event to our port, on the steady clock in microseconds: it
@@ -422,20 +623,40 @@ private:
     }
 
     Sequencer sequencer_;
+    const int client_;
+    const int fd_;  // the sequencer's, for looking at the pool from Settle's thread
     const int queue_;
     const std::int64_t steadyLessQueue_;
     const int port_;
-    // What is followed: the input thread's alone once it runs.
+    // What is followed: Start's, then the input thread's alone once it runs.
     snd_seq_addr_t source_;
-    State state_ = State::Connected;
+    State state_ = State::Waiting;
     std::vector<snd_seq_addr_t> twins_;
     const std::string name_;
     const MessageSink sink_;
-    std::unique_ptr<snd_seq_client_pool_t, PoolFree> pool_;
     const int wake_;
+    AlsaEventBytes bytes_;  // the input thread's
     std::atomic<bool> stopping_{false};
-    // Declared last: the thread starts once everything it reads is in place.
-    std::thread thread_;
+
+    // Written by the input thread, read by Settle. Cells are the sequencer's: an event takes one,
+    // a system-exclusive event one more for each 28 bytes of its data.
+    std::atomic<std::uint64_t> fetched_{0};       // cells fetched from the pool
+    std::atomic<std::uint32_t> overrunsTold_{0};  // fetches that found the pool overrun, told
+    std::atomic<std::uint64_t> handed_{0};        // cells read from the buffer and handed on
+    // Held by the input thread while it fetches, hands on an event or tells a loss, and by
+    // Settle while it looks at what waits and while it counts what it gave up on.
+    std::mutex handOver_;
+    std::uint64_t cutBelow_ = 0;  // guarded by handOver_: events of earlier cells are never handed on
+
+    // The kernel's figures: the input thread's.
+    std::vector<char> figuresText_;
+    const std::optional<InputPoolFigures> figuresAtOpen_;  // none: the kernel shows none
+    std::uint32_t accounted_ = 0;    // the kernel's loss told, or counted by Settle, so far
+    std::atomic<bool> owed_{false};  // the last count told was a lower bound
+    std::atomic<std::uint32_t> idles_{0};  // times the input found the pool empty
+
+    std::thread thread_;                 // started by Start
+    std::atomic<bool> running_{false};  // since the thread was started
 };
 
 void EnlargeInputPool(snd_seq_t* sequencer, snd_seq_client_pool_t* pool)
@@ -485,22 +706,30 @@ MidiResult AlsaSeqBackend::Open(const std::string& identity, MessageSink sink, s
     snd_seq_client_pool_t* pool = nullptr;
     if (snd_seq_client_pool_malloc(&pool) < 0)
         return MidiNotAvailable;
-    std::unique_ptr<snd_seq_client_pool_t, PoolFree> ownedPool(pool);
+    const std::unique_ptr<snd_seq_client_pool_t, PoolFree> ownedPool(pool);
     EnlargeInputPool(seq, pool);
+    if (snd_seq_get_client_pool(seq, pool) < 0)
+        return MidiNotAvailable;
+    // alsa-lib fetches no event larger than its buffer, and would stop at one for good: the
+    // buffer holds the largest the pool does, and so does the decoder's room.
+    const std::size_t largest = snd_seq_client_pool_get_input_pool(pool) * sizeof(snd_seq_event_t);
+    if (snd_seq_set_input_buffer_size(seq, largest) < 0)
+        return MidiNotAvailable;
+    AlsaEventBytes bytes(largest);
+    if (!bytes.Ready())
+        return MidiNotAvailable;
+    // Before anything reaches the pool, the kernel's figures of it to count from.
+    std::vector<char> figuresText(FiguresTextSize);
+    const std::optional<InputPoolFigures> figuresAtOpen = ReadInputPoolFigures(snd_seq_client_id(seq), figuresText);
     // Announcements first, so that the source cannot end unnoticed once connected.
     if (snd_seq_connect_from(seq, port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0)
         return MidiNotAvailable;
 
-    std::optional<Port> source = FindByIdentity(ReadablePorts(seq), identity);
-    if (!source)
-        return MidiBadDevice;
-    if (snd_seq_connect_from(seq, port, source->address.client, source->address.port) < 0)
-        return FindByIdentity(ReadablePorts(seq), identity) ? MidiNotAvailable : MidiBadDevice;
-    // The port may have ended and another taken its address between the look-up and the
-    // connection: what is connected must still be the port of this identity.
+    // Looked up after the announcements are subscribed to, so that whatever becomes of the
+    // source from here on is told; Start connects to it.
     const std::vector<Port> ports = ReadablePorts(seq);
-    const std::optional<Port> connected = FindByIdentity(ports, identity);
-    if (!connected || !SameAddress(connected->address, source->address))
+    std::optional<Port> source = FindByIdentity(ports, identity);
+    if (!source)
         return MidiBadDevice;
     std::vector<snd_seq_addr_t> twins;
     for (const Port& other : ports)
@@ -510,8 +739,10 @@ MidiResult AlsaSeqBackend::Open(const std::string& identity, MessageSink sink, s
     const int wake = eventfd(0, EFD_CLOEXEC);
     if (wake < 0)
         return MidiNotAvailable;
-    input = std::make_unique<AlsaSeqInput>(std::move(sequencer), queue, *steadyLessQueue, port, std::move(*source),
-                                           std::move(twins), sink, std::move(ownedPool), wake);
+    input = std::make_unique<AlsaSeqInput>(Opened{std::move(sequencer), queue, *steadyLessQueue, port, std::move(*source),
+                                                  std::move(twins), wake, std::move(bytes), std::move(figuresText),
+                                                  figuresAtOpen},
+                                           sink);
     return MidiOk;
 }
 

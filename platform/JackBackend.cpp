@@ -20,7 +20,6 @@
 #include "platform/JackGraph.h"
 #include "platform/JackTimeline.h"
 #include "platform/QuietLibraries.h"
-#include "platform/ShortMessageParser.h"
 
 namespace platform {
 namespace {
@@ -398,9 +397,8 @@ int JackInput::Process(jack_nframes_t frames, void* client)
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0)
                 continue;
-            const auto micros = static_cast<std::uint64_t>(self->timeline.MicrosAt(frame + event.time));
-            ForEachShortMessage(event.buffer, event.size,
-                                [&sink, micros](std::uint32_t packed) { sink.deliver(sink.context, packed, micros); });
+            DeliverShortMessages(sink, event.buffer, event.size,
+                                 static_cast<std::uint64_t>(self->timeline.MicrosAt(frame + event.time)));
         }
     }
     // libjack's count of lost events is of the sender's writes that did not fit, events that

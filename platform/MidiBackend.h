@@ -10,6 +10,7 @@
 
 #include "platform/MidiInService.h"
 #include "platform/PortName.h"
+#include "platform/ShortMessageParser.h"
 
 // One MIDI service (the ALSA sequencer, JACK) as the system's input service sees it. Both back
 // ends have this one shape: they list sources by full name and open an input for one source,
@@ -42,6 +43,8 @@ enum class Loss : std::uint8_t {
     Messages,  // messages the service dropped before we could read them (an ALSA overrun)
     Periods,   // periods whose events the input did not read (JACK: late, an xrun, a foreign
                // connection standing)
+    MessagesAtLeast,  // as Messages, where the service did not tell how many: at least the count
+    MessagesRest,     // the rest of what was told as at least before: with it that is exact
 };
 
 // Where an input hands its messages: a packed short message (status in bits 0-7, data bytes
@@ -55,6 +58,15 @@ struct MessageSink {
     void (*lost)(void* context, Loss kind, std::uint64_t count, std::uint64_t micros);
     void* context;
 };
+
+// Hands each short message that one event's bytes hold to the sink, all at the event's time: the
+// one way every back end delivers, so that what reaches the sink does not depend on the service
+// it came through (see ForEachShortMessage).
+inline void DeliverShortMessages(const MessageSink& sink, const std::uint8_t* bytes, std::size_t size,
+                                 std::uint64_t micros) noexcept
+{
+    ForEachShortMessage(bytes, size, [&sink, micros](std::uint32_t packed) { sink.deliver(sink.context, packed, micros); });
+}
 
 // What an open input knows beyond its messages. Written by the back end on any of its threads,
 // read by the interface thread at any time.

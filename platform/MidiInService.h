@@ -34,10 +34,14 @@ inline constexpr std::uint32_t MIM_ERROR = 0x3C5;
 inline constexpr std::uint32_t MIM_LONGERROR = 0x3C6;
 inline constexpr std::uint32_t MIM_MOREDATA = 0x3CC;
 // Ours, beyond what a short message tells: input the service could not pass on, told where it
-// happened. param1: how many messages the service dropped (MIM_OVERRUN) or how many periods the
-// input did not read (MIM_PERIODS_MISSED); param2: when, as for MIM_DATA.
+// happened. param1: how many messages the service dropped (MIM_OVERRUN), at least how many where
+// it could not tell the number (MIM_OVERRUN_AT_LEAST), the rest of those once it can, which makes
+// them exact (MIM_OVERRUN_REST, possibly 0), or how many periods the input did not read
+// (MIM_PERIODS_MISSED); param2: when, as for MIM_DATA.
 inline constexpr std::uint32_t MIM_OVERRUN = 0x3E0;
 inline constexpr std::uint32_t MIM_PERIODS_MISSED = 0x3E1;
+inline constexpr std::uint32_t MIM_OVERRUN_AT_LEAST = 0x3E2;
+inline constexpr std::uint32_t MIM_OVERRUN_REST = 0x3E3;
 
 // Called on the service's input thread from open until close has returned.
 using MidiInCallback = void (*)(MidiInHandle device, std::uint32_t message, std::uintptr_t instance,
@@ -70,8 +74,8 @@ unsigned MidiInDeviceCount();
 MidiResult MidiInGetCaps(unsigned device, MidiInCaps& caps);
 // The full name the service knows a device numbered by the last count by (never cut).
 MidiResult MidiInGetFullName(unsigned device, std::string& name);
-// Opens a device numbered by the last count; the callback receives MIM_DATA, MIM_OVERRUN and
-// MIM_PERIODS_MISSED once started.
+// Opens a device numbered by the last count; the callback receives MIM_DATA, MIM_OVERRUN,
+// MIM_OVERRUN_AT_LEAST, MIM_OVERRUN_REST and MIM_PERIODS_MISSED once started.
 MidiResult MidiInOpen(MidiInHandle& handle, unsigned device, MidiInCallback callback, std::uintptr_t instance);
 MidiResult MidiInPrepareBuffer(MidiInHandle handle, MidiInBufferHeader& header);
 MidiResult MidiInUnprepareBuffer(MidiInHandle handle, MidiInBufferHeader& header);

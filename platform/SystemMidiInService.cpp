@@ -54,10 +54,24 @@ void Deliver(void* context, std::uint32_t packed, std::uint64_t micros)
     Pass(*static_cast<MidiInDevice*>(context), MIM_DATA, packed, micros);
 }
 
+std::uint32_t LossMessage(Loss kind)
+{
+    switch (kind) {
+    case Loss::Messages:
+        return MIM_OVERRUN;
+    case Loss::MessagesAtLeast:
+        return MIM_OVERRUN_AT_LEAST;
+    case Loss::MessagesRest:
+        return MIM_OVERRUN_REST;
+    case Loss::Periods:
+        break;
+    }
+    return MIM_PERIODS_MISSED;
+}
+
 void Lost(void* context, Loss kind, std::uint64_t count, std::uint64_t micros)
 {
-    Pass(*static_cast<MidiInDevice*>(context), kind == Loss::Messages ? MIM_OVERRUN : MIM_PERIODS_MISSED,
-         static_cast<std::uintptr_t>(count), micros);
+    Pass(*static_cast<MidiInDevice*>(context), LossMessage(kind), static_cast<std::uintptr_t>(count), micros);
 }
 
 // Which of two sources shown alike keeps the plain name: the system's own port, then a port

@@ -1,10 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AlsaSender.h"
 
-#include <chrono>
-#include <thread>
+#include <poll.h>
 
+#include <chrono>
+#include <vector>
+
+#include "Eventually.h"
+#include "platform/AlsaPoolFigures.h"
 #include "platform/QuietLibraries.h"
+
+namespace {
+
+// How long a refused event waits for room in its subscribers' pools before it is given up.
+constexpr auto RoomBound = std::chrono::seconds(60);
+
+}  // namespace
 
 AlsaSender::AlsaSender(const std::string& clientName, const std::vector<std::string>& portNames, unsigned portType)
     : clientName_(clientName), portNames_(portNames), portType_(portType)
@@ -87,8 +98,32 @@ bool AlsaSender::Send(snd_seq_event_t& event, std::size_t port)
         if (result != -EAGAIN && result != -ENOMEM)
             return false;
         ++refused_;
-        if (!retry_)
+        if (!retry_ || !Eventually([&] { return SubscribersHaveRoom(port); }, RoomBound))
             return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+bool AlsaSender::SubscribersHaveRoom(std::size_t port) const { return SubscribersPools(port, false); }
+
+bool AlsaSender::SubscribersHaveReadAll(std::size_t port) const { return SubscribersPools(port, true); }
+
+bool AlsaSender::SubscribersPools(std::size_t port, bool empty) const
+{
+    pollfd fd{-1, 0, 0};
+    if (snd_seq_poll_descriptors(sequencer_, &fd, 1, POLLOUT) != 1)
+        return false;
+    snd_seq_query_subscribe_t* query = nullptr;
+    snd_seq_query_subscribe_alloca(&query);
+    const snd_seq_addr_t root{static_cast<unsigned char>(Client()), static_cast<unsigned char>(ports_[port])};
+    snd_seq_query_subscribe_set_root(query, &root);
+    snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
+    for (int index = 0;; ++index) {
+        snd_seq_query_subscribe_set_index(query, index);
+        if (snd_seq_query_port_subscribers(sequencer_, query) < 0)
+            return true;
+        const std::optional<platform::InputPoolCells> pool =
+            platform::InputPoolNow(fd.fd, snd_seq_query_subscribe_get_addr(query)->client);
+        if (pool && (empty ? pool->inUse != 0 : pool->free == 0))
+            return false;
     }
 }

@@ -8,16 +8,10 @@
 
 #include <alsa/asoundlib.h>
 
-// How many more notes an input may report lost in an overrun than it lost. The kernel drops what
-// waits in the input's pool without saying how much; the input counts what the pool held just
-// before, which may include a note still being delivered, and a sender at full speed can cause
-// a few overruns in a row.
-inline constexpr std::uint64_t OverrunOvercount = 4;
-
 // Another program's MIDI output on the ALSA sequencer, for tests and benchmarks: a client of its
 // own with readable ports, sending events straight to their subscribers. Output blocks rather
 // than dropping: an event a subscriber's full pool refuses is counted and, unless told
-// otherwise, sent again until it is taken.
+// otherwise, sent again once every subscriber has room, until it is taken (for a minute at most).
 class AlsaSender {
 public:
     // Client and port names are taken as bytes; the ports are of this type (a program's by
@@ -37,6 +31,9 @@ public:
     bool Recreate(std::size_t port = 0);
     // How many connections read from the port now.
     int Subscribers(std::size_t port = 0) const;
+    // Whether every reader of the port has read all that waited in its input pool (its own
+    // announcements too), so that the pool holds only what is sent from now on.
+    bool SubscribersHaveReadAll(std::size_t port = 0) const;
     // Sends a note event whose fields are taken as they are, however malformed.
     bool Note(snd_seq_event_type_t type, unsigned channel, unsigned note, unsigned velocity, std::size_t port = 0);
     // Sends any other event: a controller change, a clock.
@@ -48,6 +45,10 @@ public:
     snd_seq_t* Sequencer() const { return sequencer_; }
 
 private:
+    // Whether every reader of the port has room in its input pool now; whether its pool is empty.
+    bool SubscribersHaveRoom(std::size_t port) const;
+    bool SubscribersPools(std::size_t port, bool empty) const;
+
     snd_seq_t* sequencer_ = nullptr;
     std::string clientName_;
     std::vector<std::string> portNames_;

@@ -40,7 +40,8 @@ public:
     // device is open and started, and are dropped otherwise. Each is timed by the steady clock
     // as it is delivered.
     void Send(const std::vector<std::uint32_t>& messages);
-    // Queues a loss in the same stream: MIM_OVERRUN or MIM_PERIODS_MISSED with this count.
+    // Queues a loss in the same stream: MIM_OVERRUN, MIM_OVERRUN_AT_LEAST, MIM_OVERRUN_REST or
+    // MIM_PERIODS_MISSED with this count.
     void SendLoss(std::uint32_t kind, std::uint64_t count);
     // Waits until every queued message has been delivered or dropped.
     void WaitUntilDelivered();
@@ -90,7 +91,7 @@ private:
     bool started_ = false;
 
     struct Delivery {
-        std::uint32_t kind;    // MIM_DATA, MIM_OVERRUN or MIM_PERIODS_MISSED
+        std::uint32_t kind;    // MIM_DATA or a loss (see SendLoss)
         std::uint64_t param;   // the message, or the count lost
     };
     std::deque<Delivery> queue_;

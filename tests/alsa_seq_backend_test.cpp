@@ -2,7 +2,6 @@
 // The ALSA sequencer back end on a real kernel sequencer: Midi Through, a virtual MIDI card whose
 // raw side plays a hardware keyboard, and sender clients of the test's own. They fail where there is
 // no /dev/snd/seq (scripts/alsa-vm runs them in a machine that has one).
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,9 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include "AlsaEventKinds.h"
+#include "AlsaKeyboard.h"
 #include "AlsaSender.h"
 #include "CapturedOutput.h"
 #include "capture/SteadyClock.h"
+#include "Eventually.h"
 #include "platform/AlsaSeqBackend.h"
 #include "platform/PortName.h"
 
@@ -37,7 +39,9 @@ using platform::SourceKind;
 
 constexpr const char* MidiThrough = "Midi Through:Midi Through Port-0 14:0";
 constexpr const char* VirmidiPrefix = "Virtual Raw MIDI 0-0:VirMIDI 0-0 ";
-constexpr const char* VirmidiRaw = "/dev/snd/midiC0D0";
+// Bound of every wait: delivery takes microseconds, even emulated, but a loaded machine may not
+// run the input thread for a while.
+constexpr auto Bound = 20s;
 
 std::uint32_t Packed(unsigned status, unsigned note, unsigned velocity) { return status | note << 8 | velocity << 16; }
 
@@ -47,8 +51,10 @@ class Recorder {
 public:
     Recorder() : messages_(Capacity), times_(Capacity) {}
     platform::MessageSink Sink() { return {&Recorder::Deliver, &Recorder::Lost, this}; }
-    // Messages the input told lost.
+    // Messages the input told lost, and how many of its tellings were lower bounds not made good
+    // since.
     std::uint64_t LostMessages() const { return lost_.load(std::memory_order_acquire); }
+    std::uint64_t LowerBounds() const { return lowerBounds_.load(std::memory_order_acquire); }
     std::size_t Count() const { return count_.load(std::memory_order_acquire); }
     std::vector<std::uint32_t> Messages() const
     {
@@ -60,7 +66,11 @@ public:
         return {times_.begin(), times_.begin() + static_cast<std::ptrdiff_t>(std::min(Count(), Capacity))};
     }
     void Hold() { held_ = true; }
-    void Release() { held_ = false; }
+    void Release()
+    {
+        held_ = false;
+        held_.notify_all();
+    }
     bool Holding() const { return holding_; }
 
 private:
@@ -68,9 +78,9 @@ private:
     static void Deliver(void* context, std::uint32_t packed, std::uint64_t micros)
     {
         auto* self = static_cast<Recorder*>(context);
-        while (self->held_) {
+        if (self->held_) {
             self->holding_ = true;
-            std::this_thread::sleep_for(1ms);
+            self->held_.wait(true);
         }
         const std::size_t at = self->count_.load(std::memory_order_relaxed);
         if (at < Capacity) {
@@ -81,10 +91,17 @@ private:
     }
     static void Lost(void* context, platform::Loss kind, std::uint64_t count, std::uint64_t)
     {
-        if (kind == platform::Loss::Messages)
-            static_cast<Recorder*>(context)->lost_.fetch_add(count, std::memory_order_release);
+        auto* self = static_cast<Recorder*>(context);
+        if (kind == platform::Loss::Periods)
+            return;
+        if (kind == platform::Loss::MessagesAtLeast)
+            self->lowerBounds_.fetch_add(1, std::memory_order_relaxed);
+        if (kind == platform::Loss::MessagesRest)
+            self->lowerBounds_.store(0, std::memory_order_relaxed);
+        self->lost_.fetch_add(count, std::memory_order_release);
     }
     std::atomic<std::uint64_t> lost_{0};
+    std::atomic<std::uint64_t> lowerBounds_{0};
     std::vector<std::uint32_t> messages_;
     std::vector<std::int64_t> times_;
     std::atomic<std::size_t> count_{0};
@@ -92,19 +109,20 @@ private:
     std::atomic<bool> holding_{false};
 };
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s)
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = Bound)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return Eventually(done, bound);
 }
 
-// The processor time the whole process takes while the test sleeps for this long.
-std::chrono::microseconds ProcessorTimeIdling(std::chrono::milliseconds sleep)
+std::int64_t SteadyMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The processor time the whole process takes over a window this long, the test idling: the
+// window is what is measured.
+std::chrono::microseconds ProcessorTimeIdling(std::chrono::milliseconds window)
 {
     const auto now = [] {
         rusage usage{};
@@ -113,15 +131,15 @@ std::chrono::microseconds ProcessorTimeIdling(std::chrono::milliseconds sleep)
                std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     };
     const auto before = now();
-    std::this_thread::sleep_for(sleep);
+    std::this_thread::sleep_for(window);
     return now() - before;
 }
 
-// A stream of notes on every channel and velocity, with events an input must ignore between
-// them: other kinds, and notes whose fields no MIDI byte can carry.
+// A stream of notes on every channel and velocity, with other messages between them and events
+// whose fields no MIDI byte can carry, which must come to nothing.
 struct Stream {
-    std::vector<std::uint32_t> expected;
-    std::size_t sent = 0;
+    std::vector<std::uint32_t> expected;  // every message, in order
+    std::size_t sent = 0;                 // notes
 };
 
 Stream Play(AlsaSender& sender, std::size_t notes, unsigned perSecond, bool withOthers = true)
@@ -142,11 +160,14 @@ Stream Play(AlsaSender& sender, std::size_t notes, unsigned perSecond, bool with
             sender.Note(SND_SEQ_EVENT_NOTEON, channel, note, 200, port);
             sender.Note(SND_SEQ_EVENT_NOTEOFF, 16 + channel, note, velocity, port);
             sender.Note(SND_SEQ_EVENT_KEYPRESS, channel, note, velocity, port);
+            stream.expected.push_back(Packed(0xA0 | channel, note, velocity));
             snd_seq_event_t control;
             snd_seq_ev_clear(&control);
             snd_seq_ev_set_controller(&control, channel, 7, 100);
             sender.Send(control, port);
+            stream.expected.push_back(Packed(0xB0 | channel, 7, 100));
         }
+        // The rate is what is played: a pace, not a wait.
         if (perSecond != 0)
             std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / perSecond));
     }
@@ -218,6 +239,9 @@ protected:
 
     std::uint64_t Lost() const { return recorder.LostMessages(); }
     bool Gone() const { return input->Health().sourceGone.load(); }
+    // Waits until the input has read everything the sequencer gave it so far, announcements
+    // too, and handed on its messages: whether it did within the bound.
+    bool Settled() { return input->Settle(static_cast<std::uint64_t>(SteadyMicros()), Bound) == 0; }
 
     AlsaSeqBackend backend;
     Recorder recorder;
@@ -338,8 +362,7 @@ TEST_P(AlsaShiftTest, OpensThePortListedOrFailsClearly)
         ASSERT_TRUE(other->Note(SND_SEQ_EVENT_NOTEON, 0, 61, 1));
     }
     ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEOFF, 0, 60, 0));
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= 2; }));
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(Settled());
     EXPECT_EQ(recorder.Messages(), (std::vector<std::uint32_t>{Packed(0x90, 60, 99), Packed(0x80, 60, 0)}));
 }
 
@@ -392,37 +415,41 @@ TEST_F(AlsaSeqTest, UnknownIdentitiesFailWithoutOpening)
 struct Rate {
     std::size_t notes;
     unsigned perSecond;  // 0: as fast as the sender goes
-    // Events to ignore between the notes; without them, every event lost is a note.
+    // Other events between the notes (see Play); without them, every event lost is a message.
     bool withOthers = true;
 };
 
 class AlsaRateTest : public AlsaSeqTest, public testing::WithParamInterface<Rate> {};
 
-// Every note is received or counted as lost. Paced, none is lost; at full speed a sender can
-// outrun an input thread that the machine does not schedule for a while (the kernel then drops
-// the 2,000 events waiting, of whatever kind), and the count says so: exactly, unless events
-// slipped into the pool in the moment between our look at it and the read that found the
-// overrun, which the kernel does not tell.
+// Every message is received or told lost, exactly. Paced, none is lost; at full speed a sender can
+// outrun an input thread that the machine does not schedule for a while: the kernel then refuses
+// what does not fit the pool (2,000 events) and drops what waits in it, and the input tells both
+// as the kernel's figures show them. A sender that tries a refused note again makes another event
+// of it, so every attempt is received or told lost.
 TEST_P(AlsaRateTest, CountsEveryNoteOfAProgramExactly)
 {
     auto keys = Sender("Quorvath Keys");
     ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    // The announcements of its own connections read first: an overrun would count them among
+    // what it dropped, as the kernel does.
+    ASSERT_TRUE(Settled());
     const Stream stream = Play(*keys, GetParam().notes, GetParam().perSecond, GetParam().withOthers);
     ASSERT_EQ(stream.sent, GetParam().notes);
-    WaitUntil([&] { return recorder.Count() + Lost() >= stream.sent; }, 5s);
-    std::this_thread::sleep_for(50ms);
+    const std::uint64_t attempts = stream.expected.size() + keys->Refused();
+    EXPECT_TRUE(Settled());
+    // A figure read while events still came is told as a lower bound; the rest follows once the
+    // pool is still.
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() + Lost() >= attempts; }));
     const std::vector<std::uint32_t> received = recorder.Messages();
-    if (received.size() < stream.sent) {
-        EXPECT_GT(Lost(), 0u) << "notes lost silently";
-    }
-    EXPECT_NEAR(static_cast<double>(received.size() + Lost()), static_cast<double>(stream.sent),
-                static_cast<double>(stream.sent) / 100);
+    EXPECT_EQ(received.size() + Lost(), attempts) << Lost() << " told lost";
+    EXPECT_EQ(recorder.LowerBounds(), 0u) << "a lower bound told was not made good";
     EXPECT_TRUE(InOrderOmitting(received, stream.expected));
     if (GetParam().perSecond != 0) {
         EXPECT_EQ(Lost(), 0u);
         EXPECT_EQ(received, stream.expected);
     }
     RecordProperty("lost", static_cast<int>(Lost()));
+    RecordProperty("lower_bounds", static_cast<int>(recorder.LowerBounds()));
     EXPECT_FALSE(Gone());
 }
 
@@ -435,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, AlsaRateTest,
                          });
 
 // What a keyboard's raw bytes become, through the virtual card's raw side and the kernel's MIDI
-// parser: complete note messages only.
+// parser: complete messages only.
 struct RawCase {
     const char* name;
     std::vector<unsigned char> bytes;
@@ -444,19 +471,27 @@ struct RawCase {
 
 class AlsaRawTest : public AlsaSeqTest, public testing::WithParamInterface<RawCase> {};
 
-TEST_P(AlsaRawTest, KeyboardBytesBecomeCompleteNotes)
+// A message the keyboard plays after what a test looks at: once it has come, so has all before it
+// that was to come. Its status byte ends any message left incomplete, as the end would.
+const std::uint8_t RawMarker[] = {0xBF, 0x77, 0x55};
+const std::uint32_t RawMarkerMessage = Packed(0xBF, 0x77, 0x55);
+
+TEST_P(AlsaRawTest, KeyboardBytesBecomeCompleteMessages)
 {
     const std::string virmidi = Virmidi();
     ASSERT_FALSE(virmidi.empty());
     ASSERT_EQ(Open(virmidi), platform::MidiOk);
-    const int raw = open(VirmidiRaw, O_WRONLY);
-    ASSERT_GE(raw, 0);
+    AlsaKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready());
     const auto& bytes = GetParam().bytes;
-    EXPECT_EQ(write(raw, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    const auto& expected = GetParam().expected;
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= expected.size(); }, 5s));
-    std::this_thread::sleep_for(100ms);
-    close(raw);
+    EXPECT_TRUE(keyboard.Play(bytes.data(), bytes.size()));
+    EXPECT_TRUE(keyboard.Play(RawMarker));
+    std::vector<std::uint32_t> expected = GetParam().expected;
+    expected.push_back(RawMarkerMessage);
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::uint32_t> messages = recorder.Messages();
+        return !messages.empty() && messages.back() == RawMarkerMessage;
+    }));
     EXPECT_EQ(recorder.Messages(), expected);
     EXPECT_EQ(Lost(), 0u);
 }
@@ -467,14 +502,17 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"NoteOnAndOff", {0x90, 0x3C, 0x40, 0x80, 0x3C, 0x7F}, {Packed(0x90, 0x3C, 0x40), Packed(0x80, 0x3C, 0x7F)}},
         RawCase{"RunningStatus", {0x95, 0x3C, 0x40, 0x3E, 0x00}, {Packed(0x95, 0x3C, 0x40), Packed(0x95, 0x3E, 0)}},
         RawCase{"LastChannelHighestValues", {0x9F, 0x7F, 0x7F}, {Packed(0x9F, 0x7F, 0x7F)}},
-        RawCase{"ClockInsideANote", {0x90, 0x3C, 0xF8, 0x40}, {Packed(0x90, 0x3C, 0x40)}},
-        RawCase{"CutShortByAController", {0x90, 0x3C, 0xB0, 0x07, 0x64, 0x91, 0x30, 0x31}, {Packed(0x91, 0x30, 0x31)}},
+        RawCase{"ClockInsideANote", {0x90, 0x3C, 0xF8, 0x40}, {0xF8, Packed(0x90, 0x3C, 0x40)}},
+        RawCase{"CutShortByAController", {0x90, 0x3C, 0xB0, 0x07, 0x64, 0x91, 0x30, 0x31},
+                {Packed(0xB0, 0x07, 0x64), Packed(0x91, 0x30, 0x31)}},
         RawCase{"DataWithoutStatus", {0x3C, 0x40, 0x91, 0x30, 0x31}, {Packed(0x91, 0x30, 0x31)}},
         RawCase{"UndefinedStatusEndsRunningStatus", {0x90, 0x3C, 0x40, 0xF4, 0x3E, 0x41}, {Packed(0x90, 0x3C, 0x40)}},
         RawCase{"SystemExclusiveIsIgnored", {0xF0, 0x7E, 0x3C, 0x40, 0xF7, 0x80, 0x01, 0x02}, {Packed(0x80, 0x01, 0x02)}},
-        RawCase{"OtherMessagesIgnored",
-                {0xC0, 0x05, 0xA0, 0x3C, 0x10, 0xE0, 0x00, 0x40, 0xD0, 0x20, 0xFE, 0xB0, 0x40, 0x7F},
-                {}}),
+        RawCase{"OtherMessagesPassOn",
+                {0xC0, 0x05, 0xA0, 0x3C, 0x10, 0xE0, 0x00, 0x40, 0xD0, 0x20, 0xFE, 0xB0, 0x40, 0x7F, 0xF8, 0xF2, 0x01, 0x02},
+                {Packed(0xC0, 0x05, 0), Packed(0xA0, 0x3C, 0x10), Packed(0xE0, 0x00, 0x40), Packed(0xD0, 0x20, 0), 0xFE,
+                 Packed(0xB0, 0x40, 0x7F), 0xF8, Packed(0xF2, 0x01, 0x02)}},
+        RawCase{"ClockInsideSystemExclusive", {0xF0, 0x7E, 0xF8, 0x01, 0xF7, 0xC1, 0x02}, {0xF8, Packed(0xC1, 0x02, 0)}}),
     [](const testing::TestParamInfo<RawCase>& info) { return std::string(info.param.name); });
 
 class AlsaRawRateTest : public AlsaSeqTest, public testing::WithParamInterface<Rate> {};
@@ -484,22 +522,22 @@ TEST_P(AlsaRawRateTest, CountsEveryNoteOfAKeyboardExactly)
     const std::string virmidi = Virmidi();
     ASSERT_FALSE(virmidi.empty());
     ASSERT_EQ(Open(virmidi), platform::MidiOk);
-    const int raw = open(VirmidiRaw, O_WRONLY);
-    ASSERT_GE(raw, 0);
+    AlsaKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready());
     std::vector<std::uint32_t> expected;
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < GetParam().notes; ++i) {
         const unsigned status = (i % 2 == 0 ? 0x90 : 0x80) | (i / 2 % 16), note = i / 3 % 128, velocity = i * 37 % 128;
-        const unsigned char bytes[] = {static_cast<unsigned char>(status), static_cast<unsigned char>(note),
-                                       static_cast<unsigned char>(velocity)};
-        ASSERT_EQ(write(raw, bytes, sizeof bytes), 3);
+        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(note),
+                                      static_cast<std::uint8_t>(velocity)};
+        ASSERT_TRUE(keyboard.Play(bytes));
         expected.push_back(Packed(status, note, velocity));
         if (GetParam().perSecond != 0)
             std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / GetParam().perSecond));
     }
+    ASSERT_TRUE(keyboard.Play(RawMarker));
+    expected.push_back(RawMarkerMessage);
     EXPECT_TRUE(WaitUntil([&] { return recorder.Count() + Lost() >= expected.size(); }));
-    std::this_thread::sleep_for(50ms);
-    close(raw);
     EXPECT_EQ(Lost(), 0u);
     EXPECT_EQ(recorder.Messages(), expected);
 }
@@ -538,14 +576,15 @@ TEST_F(AlsaSeqTest, BurstOfTwoThousandWaitsInThePoolWhileTheInputIsBusy)
         expected.push_back(Packed(0x80 | i % 16, i % 128, i / 16 % 128));
     }
     recorder.Release();
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= 2000; }));
+    EXPECT_TRUE(Settled());
     EXPECT_EQ(recorder.Messages(), expected);
     EXPECT_EQ(Lost(), 0u);
 }
 
-// Past the pool's end the kernel drops what waits and tells us once: what was lost is counted,
-// and what arrives is the rest of the notes in their order (the sender, going on at full speed,
-// may cause more overruns).
+// Past the pool's end the kernel refuses what comes and drops what waits at the next read,
+// saying only that it did: the input tells both as lost, as the kernel's figures show them, and
+// what arrives is the rest of the notes in their order. The sender here tries a refused note
+// again until it is taken, so each of its attempts is received or told lost.
 TEST_F(AlsaSeqTest, OverrunIsCountedAsLost)
 {
     auto keys = Sender("Quorvath Keys");
@@ -564,15 +603,131 @@ TEST_F(AlsaSeqTest, OverrunIsCountedAsLost)
     play.join();
     ASSERT_TRUE(refused);
     ASSERT_EQ(expected.size(), 5000u);
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() + Lost() >= expected.size(); }));
-    std::this_thread::sleep_for(50ms);
+    const std::uint64_t attempts = expected.size() + keys->Refused();
+    EXPECT_TRUE(Settled());
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() + Lost() >= attempts; }));
 
     const std::vector<std::uint32_t> received = recorder.Messages();
-    const std::uint64_t lost = Lost();
-    EXPECT_GT(lost, 0u);
-    EXPECT_GE(received.size() + lost, expected.size()) << "a note neither received nor counted lost";
-    EXPECT_LE(received.size() + lost, expected.size() + OverrunOvercount);
+    EXPECT_GE(Lost(), 2000u) << "the pool's 2,000 dropped at least";
+    EXPECT_EQ(received.size() + Lost(), attempts) << "received " << received.size() << ", told lost " << Lost();
+    EXPECT_EQ(recorder.LowerBounds(), 0u) << "a lower bound told was not made good";
     EXPECT_TRUE(InOrderOmitting(received, expected));
+}
+
+// A sender that does not try again, as the kernel's own clients (a card's ports) do not: of
+// 5,000 notes sent while the input is held, the pool keeps 2,000 and the kernel refuses 3,000,
+// then drops the 2,000 at the next read. All 5,000 are told lost, exactly, and counting goes on.
+TEST_F(AlsaSeqTest, OverrunOfASenderThatDoesNotRetryIsToldExactly)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    recorder.Hold();
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Holding(); }));
+    keys->RetryRefused(false);
+    unsigned taken = 0;
+    for (unsigned i = 0; i < 5000; ++i)
+        taken += keys->Note(SND_SEQ_EVENT_NOTEON, i % 16, i % 128, 1 + i % 127) ? 1 : 0;
+    EXPECT_EQ(taken, 2000u);
+    EXPECT_EQ(keys->Refused(), 3000u);
+    recorder.Release();
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(Lost(), 5000u);
+    EXPECT_EQ(recorder.LowerBounds(), 0u) << "the kernel's figures tell it exactly";
+
+    const Stream after = Play(*keys, 20, 0);
+    EXPECT_TRUE(Settled());
+    std::vector<std::uint32_t> expected{Packed(0x90, 1, 1)};
+    expected.insert(expected.end(), after.expected.begin(), after.expected.end());
+    EXPECT_EQ(recorder.Messages(), expected);
+    EXPECT_EQ(Lost(), 5000u);
+}
+
+// Settle has the input hand on all that waited at its call; what it could not wait for, it
+// counts, and that is never handed on after. Here the input thread is held in a delivery with
+// 1,500 notes waiting behind it, and Settle is given no time: every note is handed on or
+// counted, none both, and a note sent after it comes as usual.
+TEST_F(AlsaSeqTest, SettleHandsOnWhatWaitedOrCountsWhatItCouldNotWaitFor)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    recorder.Hold();
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Holding(); }));
+    const Stream waiting = Play(*keys, 1500, 0, false);
+    ASSERT_EQ(waiting.sent, 1500u);
+
+    std::uint64_t counted = 0;
+    std::thread settle([&] { counted = input->Settle(static_cast<std::uint64_t>(SteadyMicros()), 0ms); });
+    recorder.Release();
+    settle.join();
+    const std::size_t handedOn = recorder.Count();
+    EXPECT_EQ(handedOn + counted, 1 + waiting.sent) << handedOn << " handed on, " << counted << " counted";
+    RecordProperty("counted", static_cast<int>(counted));
+
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 2, 2));
+    EXPECT_TRUE(Settled());
+    std::vector<std::uint32_t> expected{Packed(0x90, 1, 1)};
+    expected.insert(expected.end(), waiting.expected.begin(),
+                    waiting.expected.begin() + static_cast<std::ptrdiff_t>(handedOn - 1));
+    expected.push_back(Packed(0x90, 2, 2));
+    EXPECT_EQ(recorder.Messages(), expected);
+    EXPECT_EQ(Lost(), 0u);
+}
+
+// Given time, Settle returns once everything that waited has been handed on.
+TEST_F(AlsaSeqTest, SettleWaitsForWhatWaitedAtItsCall)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    recorder.Hold();
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Holding(); }));
+    const Stream waiting = Play(*keys, 1500, 0, false);
+    std::uint64_t counted = 1;
+    std::thread settle([&] { counted = input->Settle(static_cast<std::uint64_t>(SteadyMicros()), Bound); });
+    recorder.Release();
+    settle.join();
+    EXPECT_EQ(counted, 0u);
+    EXPECT_EQ(recorder.Count(), 1 + waiting.sent) << "Settle returned before all that waited was handed on";
+}
+
+// Each kind of event a program sends reaches the sink as the messages it stands for, the system's
+// own among them; one whose fields no MIDI byte carries reaches it as nothing.
+TEST_F(AlsaSeqTest, EveryKindOfMessageReachesTheSink)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    std::vector<std::uint32_t> expected;
+    for (EventKind& kind : EventKinds()) {
+        ASSERT_TRUE(keys->Send(kind.event)) << kind.name;
+        expected.insert(expected.end(), kind.messages.begin(), kind.messages.end());
+    }
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(recorder.Messages(), expected);
+    EXPECT_EQ(Lost(), 0u);
+}
+
+// System exclusive as large as the pool holds is read and dropped, and what follows it comes:
+// alsa-lib's own buffer, smaller, would have stopped at it for good.
+TEST_F(AlsaSeqTest, TheLargestSystemExclusiveEventHoldsNothingUp)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(keys->Identity()), platform::MidiOk);
+    // Nearly all of the pool's 2,000 cells: one for the event, one for each 28 bytes of its data,
+    // and room for announcements of the connection that may still wait.
+    std::vector<unsigned char> data(1990 * sizeof(snd_seq_event_t), 0x11);
+    data.front() = 0xF0;
+    data.back() = 0xF7;
+    snd_seq_event_t exclusive;
+    snd_seq_ev_clear(&exclusive);
+    snd_seq_ev_set_sysex(&exclusive, static_cast<unsigned>(data.size()), data.data());
+    ASSERT_TRUE(keys->Send(exclusive));
+    ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 3, 60, 90));
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= 1; }));
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(recorder.Messages(), (std::vector<std::uint32_t>{Packed(0x93, 60, 90)}));
+    EXPECT_EQ(Lost(), 0u);
 }
 
 // Notes are timed when the sequencer took them, not when the input read them: sent with gaps
@@ -587,6 +742,8 @@ TEST_F(AlsaSeqTest, NotesAreTimedWhenSentNotWhenRead)
     ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 1, 1));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Holding(); }));
 
+    // The gaps are what is played and measured, not waits; so is the time between the last
+    // send and the read, which a time taken when read would show.
     const std::vector<std::chrono::milliseconds> gaps{2ms, 5ms, 10ms, 30ms, 1ms, 0ms};
     std::vector<std::int64_t> before, after;
     for (std::size_t i = 0; i < gaps.size(); ++i) {
@@ -598,7 +755,7 @@ TEST_F(AlsaSeqTest, NotesAreTimedWhenSentNotWhenRead)
     std::this_thread::sleep_for(20ms);
     const std::int64_t released = SteadyMicros();
     recorder.Release();
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= 1 + gaps.size(); }));
+    ASSERT_TRUE(Settled());
     const std::vector<std::int64_t> all = recorder.Times();
     const std::vector<std::int64_t> times(all.begin() + 1, all.end());
     ASSERT_EQ(times.size(), gaps.size());
@@ -653,9 +810,15 @@ TEST_F(AlsaSeqTest, CloseWhileNotesArriveEndsDelivery)
     EXPECT_TRUE(WaitUntil([&] { return recorder.Count() > 1000; }));
     input.reset();
     const std::size_t closed = recorder.Count();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(recorder.Count(), closed);
     EXPECT_EQ(keys->Subscribers(), 0);
+    // Another input counts a thousand notes sent after the close, which would have reached the
+    // closed one too.
+    Recorder later;
+    std::unique_ptr<BackendInput> laterInput;
+    ASSERT_EQ(backend.Open(keys->Identity(), later.Sink(), laterInput), platform::MidiOk);
+    laterInput->Start();
+    EXPECT_TRUE(WaitUntil([&] { return later.Count() > 1000; }));
+    EXPECT_EQ(recorder.Count(), closed);
     playing = false;
     play.join();
 }
@@ -673,8 +836,10 @@ TEST_F(AlsaSeqTest, SourceGoneAndBackIsFollowedAndCountingGoesOn)
     EXPECT_TRUE(WaitUntil([&] { return Gone(); }));
     auto filler = Sender("Quorvath Keys Two");  // takes the old address; a different name is not the source
     auto other = Sender("Quorvath Keys", {"in"});
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(Settled());
     EXPECT_TRUE(Gone());
+    EXPECT_EQ(filler->Subscribers(), 0);
+    EXPECT_EQ(other->Subscribers(), 0);
 
     keys = Sender("Quorvath Keys");
     EXPECT_NE(keys->Client(), firstClient);
@@ -684,8 +849,7 @@ TEST_F(AlsaSeqTest, SourceGoneAndBackIsFollowedAndCountingGoesOn)
     const Stream second = Play(*keys, 50, 0);
     std::vector<std::uint32_t> expected = first.expected;
     expected.insert(expected.end(), second.expected.begin(), second.expected.end());
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= expected.size(); }));
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Settled());
     EXPECT_EQ(recorder.Messages(), expected);
     EXPECT_EQ(Lost(), 0u);
 
@@ -722,13 +886,13 @@ TEST_P(AlsaLostAnnouncementTest, SourceReplacedWhileAnOverrunDropsItsAnnouncemen
     ASSERT_TRUE(keys->Ready());
     recorder.Release();
 
-    EXPECT_TRUE(WaitUntil([&] { return Lost() > 0 && keys->Subscribers() == 1; }));
-    EXPECT_FALSE(Gone());
-    std::this_thread::sleep_for(100ms);  // the rest of what waited
+    // Following the new port, the input connects to it and then says the source is back: the
+    // one is seen before the other.
+    EXPECT_TRUE(WaitUntil([&] { return Lost() > 0 && keys->Subscribers() == 1 && !Gone(); }));
+    EXPECT_TRUE(Settled());
     const std::size_t before = recorder.Count();
     const Stream notes = Play(*keys, 50, 0);
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= before + notes.sent; }));
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Settled());
     const std::vector<std::uint32_t> received = recorder.Messages();
     ASSERT_GE(received.size(), before);
     EXPECT_EQ(std::vector<std::uint32_t>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
@@ -777,12 +941,16 @@ TEST_P(AlsaChurnTest, PortCreatedAgainAtItsAddressIsFollowedWithoutSpinning)
             ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 1));  // counted or not, as the input follows
             continue;
         }
-        ASSERT_TRUE(WaitUntil(connected, 5s));
+        ASSERT_TRUE(WaitUntil(connected));
         const std::size_t before = recorder.Count();
         const Stream notes = Play(*keys, 6, 0);
-        EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= before + notes.sent; }, 5s));
+        EXPECT_TRUE(Settled());
+        const std::vector<std::uint32_t> received = recorder.Messages();
+        ASSERT_GE(received.size(), before);
+        EXPECT_EQ(std::vector<std::uint32_t>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
+                  notes.expected);
     }
-    EXPECT_TRUE(WaitUntil(connected, 5s));
+    EXPECT_TRUE(WaitUntil(connected));
     // Once every announcement is read, the input sleeps: one that answered its own
     // disconnection with another would go round for ever, a whole second of a processor each
     // second. The bound leaves room for the announcements still being read under emulation.
@@ -792,8 +960,7 @@ TEST_P(AlsaChurnTest, PortCreatedAgainAtItsAddressIsFollowedWithoutSpinning)
 
     const std::size_t before = recorder.Count();
     const Stream last = Play(*keys, 100, 0);
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= before + last.sent; }, 5s));
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Settled());
     const std::vector<std::uint32_t> received = recorder.Messages();
     ASSERT_GE(received.size(), before);
     EXPECT_EQ(std::vector<std::uint32_t>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
@@ -842,8 +1009,10 @@ TEST_P(AlsaTwinTest, TwinOfAGoneSourceIsNeverTakenOver)
     if (GetParam().followed) {
         EXPECT_TRUE(WaitUntil([&] { return third->Subscribers() == 1 && !Gone(); }));
     } else {
-        std::this_thread::sleep_for(300ms);
+        // Once the input has read the third one's start, it has left it alone.
+        EXPECT_TRUE(Settled());
         EXPECT_TRUE(Gone());
+        EXPECT_EQ(third->Subscribers(), 0);
     }
     if (twin) {
         ASSERT_TRUE(twin->Note(SND_SEQ_EVENT_NOTEON, 0, 61, 2));
@@ -853,8 +1022,7 @@ TEST_P(AlsaTwinTest, TwinOfAGoneSourceIsNeverTakenOver)
     std::vector<std::uint32_t> expected{Packed(0x90, 60, 1)};
     if (GetParam().followed)
         expected.push_back(Packed(0x90, 63, 4));
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= expected.size(); }));
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(Settled());
     EXPECT_EQ(recorder.Messages(), expected);
     EXPECT_EQ(Gone(), !GetParam().followed);
     if (twin) {

@@ -15,8 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "AlsaEventKinds.h"
 #include "AlsaSender.h"
 #include "ChildProcess.h"
+#include "Eventually.h"
+#include "MidiFileReader.h"
 #include "ProgramRuns.h"
 #include "TallyChecks.h"
 #include "TestInstrument.h"
@@ -28,6 +31,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Bound of every wait: the program starts in seconds in the virtual machine, slower when the
+// machine is loaded.
+constexpr auto Bound = 30s;
+
+// The line the program ends a run with when it lost messages, before the count.
+const std::string LossLine = "oxtarel-quorvath: the report misses notes: input overrun: ";
 
 class CommandLineAlsaTest : public ::testing::Test {
 protected:
@@ -43,6 +53,47 @@ protected:
         auto sender = std::make_unique<AlsaSender>(client, ports, type);
         EXPECT_TRUE(sender->Ready()) << client;
         return sender;
+    }
+
+    // Waits until the program reads from the sender's port (it connects once it counts), and has
+    // read what the sequencer told it of its connections: its pool then holds only what the test
+    // sends, the pool's figures count no announcement, and a program stopped now has nothing
+    // else waiting.
+    static bool Reading(AlsaSender& sender)
+    {
+        return Eventually([&] { return sender.Subscribers() == 1 && sender.SubscribersHaveReadAll(); }, Bound);
+    }
+
+    // Stops the program with SIGSTOP and waits until every thread of it has stopped: the signal
+    // is sent at once, and taken when each thread next runs.
+    static bool Halt(ChildProcess& program)
+    {
+        program.Signal(SIGSTOP);
+        const std::string tasks = "/proc/" + std::to_string(program.Pid()) + "/task";
+        return Eventually(
+            [&] {
+                for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+                    const std::string stat = ReadFile(task.path() / "stat");
+                    // "pid (name) state ...": the name may hold anything but ends at the last ')'.
+                    const std::size_t name = stat.rfind(')');
+                    if (name == std::string::npos || stat.compare(name, 3, ") T") != 0)
+                        return false;
+                }
+                return true;
+            },
+            Bound);
+    }
+
+    // The count a loss line tells, and whether it is a lower bound; -1 when errors holds none.
+    static std::pair<long, bool> ToldLost(const std::string& errors)
+    {
+        if (errors.rfind(LossLine, 0) != 0)
+            return {-1, false};
+        const bool atLeast = errors.compare(LossLine.size(), 9, "at least ") == 0;
+        const std::string count = errors.substr(LossLine.size() + (atLeast ? 9 : 0));
+        const long lost = std::stol(count);
+        return {errors == LossLine + (atLeast ? "at least " : "") + std::to_string(lost) + " messages lost\n" ? lost : -1,
+                atLeast};
     }
 };
 
@@ -84,14 +135,9 @@ TEST_P(HeadlessAlsaTest, WritesTheReportOfWhatWasPlayed)
     }
     ChildProcess program(ProgramCommand(arguments), ChildProcess::Errors::WithOutput);
 
-    // The program reads from the port once its input opens, and counts from the moment, just
-    // after, when the open has returned and input has started; the four seconds run from then.
-    const auto giveUpAt = std::chrono::steady_clock::now() + 20s;
-    while (keys->Subscribers() == 0 && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_EQ(keys->Subscribers(), 1);
+    // The program reads from the port once it counts; the four seconds run from then.
+    ASSERT_TRUE(Reading(*keys));
     EXPECT_EQ(other->Subscribers(), 0);
-    std::this_thread::sleep_for(1s);
     ASSERT_TRUE(other->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 99));
     Sent sent;
     for (unsigned i = 0; i < 400; ++i) {
@@ -147,9 +193,10 @@ TEST_F(CommandLineAlsaTest, HeadlessRunOfAPortGoneFailsAndWritesNoReport)
     EXPECT_EQ(keys->Subscribers(), 0);
 }
 
-// The program stopped (SIGSTOP) while a sender fills its input pool and more: the sequencer drops
-// what waited, the report of what came is written, then the loss is told and the exit code is 4.
-// Every note is counted or told as lost (a few may be told lost twice: see OverrunOvercount).
+// The program stopped (SIGSTOP) while a sender fills its input pool and more: the sequencer refuses
+// what does not fit and drops what waited, the report of what came is written, then the loss is
+// told and the exit code is 4. The sender tries each refused note again, so every attempt is
+// counted or told lost, exactly.
 TEST_F(CommandLineAlsaTest, HeadlessRunTellsOfMessagesLost)
 {
     auto keys = Sender("keys");
@@ -157,36 +204,141 @@ TEST_F(CommandLineAlsaTest, HeadlessRunTellsOfMessagesLost)
     std::filesystem::remove(report);
     ChildProcess program(ProgramCommand({"--headless", "--device", keys->Identity(), "--output", report.string()}),
                          ChildProcess::Errors::WithOutput);
-    const auto giveUpAt = std::chrono::steady_clock::now() + 20s;
-    while (keys->Subscribers() == 0 && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_EQ(keys->Subscribers(), 1);
-    std::this_thread::sleep_for(1s);  // counting starts just after the subscription
+    ASSERT_TRUE(Reading(*keys));
 
-    program.Signal(SIGSTOP);
+    ASSERT_TRUE(Halt(program));
     constexpr long Sent = 5000;
     std::thread play([&] {
         for (long i = 0; i < Sent; ++i)
             if (!keys->Note(SND_SEQ_EVENT_NOTEON, 0, i % 128, i % 127 + 1))
                 return;
     });
-    while (keys->Refused() == 0 && std::chrono::steady_clock::now() < giveUpAt + 20s)
-        std::this_thread::sleep_for(5ms);
-    const bool refused = keys->Refused() > 0;
+    const bool refused = Eventually([&] { return keys->Refused() > 0; }, Bound);
     program.Signal(SIGCONT);
     play.join();
     ASSERT_TRUE(refused) << "the pool never filled";
-    std::this_thread::sleep_for(2s);
     const auto [code, errors] = Stopped(program, SIGTERM);
     EXPECT_EQ(code, 4);
-    const std::string prefix = "oxtarel-quorvath: the report misses notes: input overrun: ";
-    ASSERT_EQ(errors.rfind(prefix, 0), 0u) << errors;
-    const long lost = std::stol(errors.substr(prefix.size()));
-    EXPECT_EQ(errors, prefix + std::to_string(lost) + " messages lost\n");
-    EXPECT_GT(lost, 0);
+    const auto [lost, atLeast] = ToldLost(errors);
+    ASSERT_GE(lost, 2000) << errors;
+    // A count read while the sender went on is a lower bound at first; the program tells the rest
+    // once its pool is still, before it ends.
+    EXPECT_FALSE(atLeast) << errors;
     const long counted = ReportedCount(ReadFile(report), "Total Notes On");
-    EXPECT_GE(counted + lost, Sent) << "a note neither counted nor told as lost";
-    EXPECT_LE(counted + lost, Sent + static_cast<long>(OverrunOvercount));
+    EXPECT_EQ(counted + lost, Sent + static_cast<long>(keys->Refused())) << counted << " counted, " << lost << " told";
+}
+
+// The program stopped while notes wait in its input pool, then stopped for good at once: every
+// note that waited is counted or told lost, none silently dropped at the end.
+TEST_F(CommandLineAlsaTest, HeadlessRunStoppedWithNotesWaitingCountsThemAll)
+{
+    auto keys = Sender("keys");
+    const std::filesystem::path report = testing::TempDir() + "alsa-waiting-report.txt";
+    std::filesystem::remove(report);
+    ChildProcess program(ProgramCommand({"--headless", "--device", keys->Identity(), "--output", report.string()}),
+                         ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(Reading(*keys));
+
+    ASSERT_TRUE(Halt(program));
+    keys->RetryRefused(false);
+    constexpr long Sent = 1500;  // all of them fit the pool
+    for (long i = 0; i < Sent; ++i)
+        ASSERT_TRUE(keys->Note(SND_SEQ_EVENT_NOTEON, i % 16, i % 128, i % 127 + 1)) << "refused at " << i;
+    program.Signal(SIGCONT);
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    const long counted = ReportedCount(ReadFile(report), "Total Notes On");
+    const auto [lost, atLeast] = ToldLost(errors);
+    if (errors.empty()) {
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(counted, Sent);
+    } else {
+        EXPECT_EQ(code, 4);
+        EXPECT_FALSE(atLeast) << errors;
+        EXPECT_EQ(counted + lost, Sent) << counted << " counted, " << lost << " told lost: " << errors;
+    }
+    RecordProperty("counted", static_cast<int>(counted));
+}
+
+// A sender that does not try again, as a card's ports do not: of 5,000 notes sent into the
+// stopped program, the pool keeps 2,000 and the kernel refuses 3,000, then drops the 2,000 when
+// the program reads on. All are told lost, exactly, as the kernel's figures show them.
+TEST_F(CommandLineAlsaTest, HeadlessRunTellsWhatTheKernelRefusedToo)
+{
+    auto keys = Sender("keys");
+    const std::filesystem::path report = testing::TempDir() + "alsa-refused-report.txt";
+    std::filesystem::remove(report);
+    ChildProcess program(ProgramCommand({"--headless", "--device", keys->Identity(), "--output", report.string()}),
+                         ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(Reading(*keys));
+
+    ASSERT_TRUE(Halt(program));
+    keys->RetryRefused(false);
+    constexpr long Sent = 5000;
+    long taken = 0;
+    for (long i = 0; i < Sent; ++i)
+        taken += keys->Note(SND_SEQ_EVENT_NOTEON, i % 16, i % 128, i % 127 + 1) ? 1 : 0;
+    EXPECT_EQ(taken, 2000);
+    program.Signal(SIGCONT);
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(errors, LossLine + "5000 messages lost\n");
+    EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 0);
+}
+
+// Where the kernel's figures cannot be read (here /proc/asound is hidden from the program), the
+// program tells what it knows, the 2,000 that waited in the pool, as a lower bound.
+TEST_F(CommandLineAlsaTest, HeadlessRunWithoutTheKernelsFiguresTellsALowerBound)
+{
+    auto keys = Sender("keys");
+    const std::filesystem::path report = testing::TempDir() + "alsa-bound-report.txt";
+    std::filesystem::remove(report);
+    std::vector<std::string> command{"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                     "mount -t tmpfs none /proc/asound && exec \"$0\" \"$@\""};
+    for (std::string& argument :
+         ProgramCommand({"--headless", "--device", keys->Identity(), "--output", report.string()}))
+        command.push_back(std::move(argument));
+    ChildProcess program(command, ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(Reading(*keys));
+
+    ASSERT_TRUE(Halt(program));
+    keys->RetryRefused(false);
+    for (long i = 0; i < 5000; ++i)
+        keys->Note(SND_SEQ_EVENT_NOTEON, i % 16, i % 128, i % 127 + 1);
+    program.Signal(SIGCONT);
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(errors, LossLine + "at least 2000 messages lost\n");
+    EXPECT_EQ(ReportedCount(ReadFile(report), "Total Notes On"), 0);
+}
+
+// Every channel message a program sends is in the MIDI file of the run, in order, and nothing
+// else; the report counts the notes among them.
+TEST_F(CommandLineAlsaTest, HeadlessRunWritesEveryChannelMessageIntoTheMidiFile)
+{
+    auto keys = Sender("keys");
+    const std::filesystem::path midi = testing::TempDir() + "alsa-every-kind.mid";
+    const std::filesystem::path report = testing::TempDir() + "alsa-every-kind-report.txt";
+    std::filesystem::remove(midi);
+    ChildProcess program(
+        ProgramCommand({"--headless", "--device", keys->Identity(), "--output", report.string(), "--midi", midi.string()}),
+        ChildProcess::Errors::WithOutput);
+    ASSERT_TRUE(Reading(*keys));
+    std::vector<EventKind> kinds = EventKinds();
+    for (EventKind& kind : kinds)
+        ASSERT_TRUE(keys->Send(kind.event)) << kind.name;
+    const auto [code, errors] = Stopped(program, SIGTERM);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors, "");
+
+    std::vector<std::string> expected;
+    for (const std::uint32_t message : ChannelMessagesOf(kinds))
+        expected.push_back(MidiMessageText(message));
+    const MidiFileAsRead file = ReadMidiFile(midi);
+    EXPECT_EQ(file.header, "format 0 tracks 1 ticks 960");
+    EXPECT_EQ(file.messages, expected);
+    const std::string read = ReadFile(report);
+    EXPECT_EQ(ReportedCount(read, "Total Notes On"), 2);
+    EXPECT_EQ(ReportedCount(read, "Total Notes Off"), 2);
 }
 
 }  // namespace

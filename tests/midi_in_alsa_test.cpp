@@ -2,7 +2,6 @@
 // The port on the kernel's ALSA sequencer, through the capture module as the program uses it:
 // Midi Through, a virtual MIDI card whose raw side plays a hardware keyboard, sender clients of
 // the test's own and the test instrument.
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,32 +11,88 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AlsaEventKinds.h"
+#include "AlsaKeyboard.h"
 #include "AlsaSender.h"
 #include "AlsaTallyTest.h"
 #include "ChildProcess.h"
 #include "TallyChecks.h"
 #include "TestInstrument.h"
 #include "ThreadStall.h"
+#include "capture/EventRing.h"
 #include "capture/LossTally.h"
 #include "capture/MidiIn.h"
+#include "platform/AlsaSeqBackend.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr const char* MidiThrough = "Midi Through:Midi Through Port-0 14:0";
-constexpr const char* KeyboardRaw = "/dev/snd/midiC0D0";  // the raw side of the card's first port
 // Messages a second on a MIDI cable: 31,250 baud, ten bits a byte, three bytes a note message.
 constexpr unsigned CableRate = 1042;
+// Bound of every wait: counting takes microseconds, but a loaded machine may not run the input
+// thread for a while.
+constexpr auto Bound = 20s;
+
+// A controller change the tally does not count and the captured events keep: sent after what a
+// test looks at, once it is captured all that came before it from the same source has been
+// counted. Each marker has a value of its own.
+std::uint32_t Marker(unsigned value) { return PackedMessage(0xBF, 0x77, value); }
+
+bool SendMarker(AlsaSender& sender, unsigned value)
+{
+    snd_seq_event_t control;
+    snd_seq_ev_clear(&control);
+    snd_seq_ev_set_controller(&control, 15, 0x77, static_cast<int>(value));
+    return sender.Send(control);
+}
+
+bool PlayMarker(AlsaKeyboard& keyboard, unsigned value)
+{
+    const std::uint8_t bytes[] = {0xBF, 0x77, static_cast<std::uint8_t>(value)};
+    return keyboard.Play(bytes);
+}
+
+// Takes the captured events until this marker is among them, at most the bound; the channel
+// messages before it, the marker left out, or nothing when it did not come.
+std::optional<std::vector<std::uint32_t>> CapturedUntil(unsigned value)
+{
+    std::vector<std::uint32_t> captured;
+    bool marked = false;
+    Eventually(
+        [&] {
+            CapturedEventReader().Take([&](const CapturedEvent& event) {
+                if (marked || IsLossMark(event.message))
+                    return;
+                if (event.message == Marker(value))
+                    marked = true;
+                else
+                    captured.push_back(event.message);
+            });
+            return marked;
+        },
+        Bound);
+    if (!marked)
+        return std::nullopt;
+    return captured;
+}
+
+// Drops what has been captured so far.
+void ForgetCaptured()
+{
+    CapturedEventReader().Take([](const CapturedEvent&) {});
+}
 
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
-// The full name of the card's first port, whose raw side is KeyboardRaw; empty when not listed.
+// The full name of the card's first port, whose raw side AlsaKeyboard plays; empty when not listed.
 std::string KeyboardFullName()
 {
     ListMidiInDevices();
@@ -88,15 +143,30 @@ struct Notes {
 
 class AlsaPortTest : public AlsaTallyTest {
 protected:
-    // Waits until the notes are counted and checks that exactly they are.
-    static void ExpectCounted(const Notes& notes)
+    void SetUp() override
     {
-        EXPECT_TRUE(WaitForNotes(notes.on + notes.off)) << NotesCounted() << " counted";
-        std::this_thread::sleep_for(50ms);  // for a note too many to arrive
+        AlsaTallyTest::SetUp();
+        ForgetCaptured();
+    }
+
+    // Sends a marker after the notes, by the same way, and checks that exactly the notes were
+    // counted once it has come.
+    void ExpectCounted(const Notes& notes, const std::function<bool(unsigned)>& sendMarker)
+    {
+        const unsigned value = ++markers_ % 128;
+        ASSERT_TRUE(sendMarker(value));
+        EXPECT_TRUE(CapturedUntil(value)) << "the marker did not come; " << NotesCounted() << " notes counted";
         EXPECT_EQ(TallyHits(), notes.hits);
         EXPECT_EQ(velocityTally.totalNotesOn.load(), notes.on);
         EXPECT_EQ(velocityTally.totalNotesOff.load(), notes.off);
     }
+    void ExpectCounted(const Notes& notes, AlsaSender& sender)
+    {
+        ExpectCounted(notes, [&sender](unsigned value) { return SendMarker(sender, value); });
+    }
+
+private:
+    unsigned markers_ = 0;
 };
 
 // The list that the dialog shows: hardware first (the card's four ports, then a program's port
@@ -177,11 +247,10 @@ TEST_F(AlsaPortTest, ListsHardwareFirstAndThroughLastWithNamesFitted)
         ClearVelocityData();
         ASSERT_EQ(Open(number), 0);
         if (number == 0) {
-            const int raw = open(KeyboardRaw, O_WRONLY);
-            ASSERT_GE(raw, 0);
-            const unsigned char bytes[] = {0x90, 0x3C, 0x2A};
-            EXPECT_EQ(write(raw, bytes, sizeof bytes), 3);
-            close(raw);
+            AlsaKeyboard keyboard;
+            ASSERT_TRUE(keyboard.Ready());
+            const std::uint8_t bytes[] = {0x90, 0x3C, 0x2A};
+            EXPECT_TRUE(keyboard.Play(bytes));
         } else {
             ASSERT_TRUE(senders[static_cast<std::size_t>(number - 5)]->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 42));
         }
@@ -235,7 +304,7 @@ TEST_P(AlsaShiftTest, OpensTheListedPortOrFailsClearly)
             EXPECT_EQ(other->Subscribers(), 0) << other->Identity();
             EXPECT_TRUE(other->Note(SND_SEQ_EVENT_NOTEON, 0, 60, 1));
         }
-        std::this_thread::sleep_for(100ms);
+        // No one reads what they sent: no input can count it.
         EXPECT_EQ(NotesCounted(), 0u);
         return;
     }
@@ -247,7 +316,7 @@ TEST_P(AlsaShiftTest, OpensTheListedPortOrFailsClearly)
     }
     const Notes notes = Notes::Varied(50, 3);
     ASSERT_TRUE(notes.SendFrom(*band.keys));
-    ExpectCounted(notes);
+    ExpectCounted(notes, *band.keys);
 }
 
 void Nothing(Shift::Band&) {}
@@ -304,29 +373,31 @@ TEST_P(AlsaRateTest, CountsEveryNoteExactly)
         const auto sent = instrument.Play();
         ASSERT_TRUE(sent);
         ASSERT_GE(sent->on, rate.notes / 3);
-        ASSERT_TRUE(WaitForNotes(sent->on + sent->off)) << NotesCounted() << " counted";
-        std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(MidiInHealth().sourceGone);
+        // The instrument's end is told after everything it sent: once the input has heard of
+        // it, it has counted all.
+        ASSERT_TRUE(instrument.Quit());
+        EXPECT_TRUE(Eventually([] { return MidiInHealth().sourceGone; }, Bound));
         EXPECT_EQ(TallyHits(), sent->hits);
         EXPECT_EQ(velocityTally.totalNotesOn.load(), sent->on);
         EXPECT_EQ(velocityTally.totalNotesOff.load(), sent->off);
         EXPECT_EQ(lossTally.messagesLost.load(), 0u);
-        EXPECT_FALSE(MidiInHealth().sourceGone);
     } else {
         const std::string keyboard = KeyboardFullName();
         ASSERT_EQ(Open(ListedNumber(keyboard)), 0);
         const Notes notes = Notes::Varied(rate.notes / 2, 5);
-        const int raw = open(KeyboardRaw, O_WRONLY);
-        ASSERT_GE(raw, 0);
+        AlsaKeyboard keys;
+        ASSERT_TRUE(keys.Ready());
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < notes.messages.size(); ++i) {
             const auto& [status, key, velocity] = notes.messages[i];
-            const unsigned char bytes[] = {static_cast<unsigned char>(status), static_cast<unsigned char>(key),
-                                           static_cast<unsigned char>(velocity)};
-            ASSERT_EQ(write(raw, bytes, sizeof bytes), 3);
+            const std::uint8_t bytes[] = {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(key),
+                                          static_cast<std::uint8_t>(velocity)};
+            ASSERT_TRUE(keys.Play(bytes));
+            // The rate is what is played: a pace, not a wait.
             std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000 * (i + 1) / rate.perSecond));
         }
-        close(raw);
-        ExpectCounted(notes);
+        ExpectCounted(notes, [&keys](unsigned value) { return PlayMarker(keys, value); });
         EXPECT_EQ(lossTally.messagesLost.load(), 0u);
         EXPECT_FALSE(MidiInHealth().sourceGone);
     }
@@ -339,7 +410,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, AlsaRateTest,
                          [](const testing::TestParamInfo<Rate>& info) { return std::string(info.param.name); });
 
 // Closing while a program plays as fast as it can: once the close has returned nothing more is
-// counted, and nothing reads from the program's port.
+// counted or told lost, and nothing reads from the program's port. (What the sender overran
+// before the close, on a slow machine, is told lost before it.)
 TEST_F(AlsaPortTest, CloseWhileNotesArriveEndsCounting)
 {
     auto keys = Sender("Quorvath Keys");
@@ -353,11 +425,23 @@ TEST_F(AlsaPortTest, CloseWhileNotesArriveEndsCounting)
     EXPECT_TRUE(Eventually([] { return NotesCounted() > 1000; }));
     CloseMidiIn();
     const std::uint64_t closed = NotesCounted();
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(NotesCounted(), closed);
+    const std::uint64_t lost = lossTally.messagesLost.load();
     EXPECT_EQ(keys->Subscribers(), 0);
+    EXPECT_FALSE(MidiInHealth().sourceGone);
     EXPECT_FALSE(MidiInIsOpen());
-    EXPECT_EQ(lossTally.messagesLost.load(), 0u);
+    // A listener of the test's own hears a thousand notes sent after the close, which the closed
+    // port would have counted too.
+    std::atomic<std::uint64_t> heard{0};
+    platform::AlsaSeqBackend backend;
+    std::unique_ptr<platform::BackendInput> listener;
+    const platform::MessageSink sink{
+        [](void* context, std::uint32_t, std::uint64_t) { static_cast<std::atomic<std::uint64_t>*>(context)->fetch_add(1); },
+        [](void*, platform::Loss, std::uint64_t, std::uint64_t) {}, &heard};
+    ASSERT_EQ(backend.Open(keys->Identity(), sink, listener), platform::MidiOk);
+    listener->Start();
+    EXPECT_TRUE(Eventually([&] { return heard.load() > 1000; }, Bound));
+    EXPECT_EQ(NotesCounted(), closed);
+    EXPECT_EQ(lossTally.messagesLost.load(), lost);
     playing = false;
     play.join();
 }
@@ -392,7 +476,7 @@ TEST_F(AlsaPortTest, SourceGoneAndBackUnderItsFullName)
     ASSERT_TRUE(second.SendFrom(*keys));
     for (const auto& [status, key, velocity] : second.messages)
         both.Add(status, key, velocity);
-    ExpectCounted(both);
+    ExpectCounted(both, *keys);
     EXPECT_EQ(lossTally.messagesLost.load(), 0u);
 
     CloseMidiIn();
@@ -400,8 +484,9 @@ TEST_F(AlsaPortTest, SourceGoneAndBackUnderItsFullName)
 }
 
 // While the program does not read its input, a sender fills the sequencer's pool for it (2,000
-// events) and more: the sequencer drops what waits, and the program says how much was lost.
-// Every note is counted or reported lost (a few may be reported twice: see OverrunOvercount).
+// events) and more: the sequencer refuses what does not fit and drops what waits, and the program
+// counts both as lost. The sender tries a refused note again until it is taken, so each of its
+// attempts is counted or told lost, exactly.
 TEST_F(AlsaPortTest, OverrunShowsAsLostMessages)
 {
     auto keys = Sender("Quorvath Keys");
@@ -422,20 +507,42 @@ TEST_F(AlsaPortTest, OverrunShowsAsLostMessages)
             if (!keys->Note(SND_SEQ_EVENT_NOTEON, i % 16, i % 128, i % 127 + 1))
                 return;
     });
-    const bool refused = Eventually([&] { return keys->Refused() > 0; });
+    const bool refused = Eventually([&] { return keys->Refused() > 0; }, Bound);
     stall.Release();
     play.join();
     ASSERT_TRUE(refused) << "the pool never filled";
-    EXPECT_TRUE(Eventually([] { return NotesCounted() + lossTally.messagesLost.load() >= 1 + Sent; }));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(SendMarker(*keys, 1));
+    EXPECT_TRUE(CapturedUntil(1));
+    const std::uint64_t attempts = 1 + Sent + keys->Refused();
+    // A count read while notes still came is told as a lower bound, the rest once all is still.
+    EXPECT_TRUE(Eventually([&] { return NotesCounted() + lossTally.messagesLost.load() >= attempts; }, Bound));
     const std::uint64_t lost = lossTally.messagesLost.load();
-    EXPECT_GT(lost, 0u);
-    EXPECT_GE(NotesCounted() + lost, 1 + Sent) << "a note neither counted nor reported lost";
-    EXPECT_LE(NotesCounted() + lost, 1 + Sent + OverrunOvercount);
+    EXPECT_GE(lost, 2000u) << "the pool's 2,000 dropped at least";
+    EXPECT_EQ(NotesCounted() + lost, attempts) << NotesCounted() << " counted, " << lost << " told lost";
+    EXPECT_TRUE(Eventually([] { return lossTally.lowerBounds.load() == 0; }, Bound)) << "a lower bound told was not made good";
     EXPECT_FALSE(MidiInHealth().sourceGone);
     EXPECT_TRUE(MidiInIsOpen());
     CloseMidiIn();
-    EXPECT_EQ(lossTally.messagesLost.load(), 0u) << "nothing reported once closed";
+    EXPECT_EQ(lossTally.messagesLost.load(), lost) << "the close tells nothing more";
+}
+
+// What a program sends reaches the captured events, which the Event Log shows, as every channel
+// message it stands for; the tally counts the notes among them only.
+TEST_F(AlsaPortTest, EveryChannelMessageIsCapturedForTheEventLog)
+{
+    auto keys = Sender("Quorvath Keys");
+    ASSERT_EQ(Open(ListedNumber(keys->Identity())), 0);
+    std::vector<EventKind> kinds = EventKinds();
+    for (EventKind& kind : kinds)
+        ASSERT_TRUE(keys->Send(kind.event)) << kind.name;
+    ASSERT_TRUE(SendMarker(*keys, 2));
+    EXPECT_EQ(CapturedUntil(2), ChannelMessagesOf(kinds));
+    // Note On 60/100, Note Off, Note On of velocity 0, Note On 127/127.
+    EXPECT_EQ(velocityTally.totalNotesOn.load(), 2u);
+    EXPECT_EQ(velocityTally.totalNotesOff.load(), 2u);
+    EXPECT_EQ(velocityTally.velocityHits[100].load(), 1u);
+    EXPECT_EQ(velocityTally.velocityHits[127].load(), 1u);
+    EXPECT_EQ(lossTally.messagesLost.load(), 0u);
 }
 
 // Another program that lists, opens the card's first port and closes it again writes nothing

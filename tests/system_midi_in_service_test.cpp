@@ -132,7 +132,8 @@ MidiSource Source(std::string name, SourceKind kind) { return {std::move(name), 
 std::atomic<int> callbacks{0};
 std::atomic<std::uint32_t> lastMessage{0};
 std::atomic<std::uint64_t> lastMicros{0};
-// The last loss told: its kind (MIM_OVERRUN, MIM_PERIODS_MISSED) and count.
+// The last loss told: its kind (MIM_OVERRUN, MIM_OVERRUN_AT_LEAST, MIM_OVERRUN_REST,
+// MIM_PERIODS_MISSED) and count.
 std::atomic<std::uint32_t> lastLoss{0};
 std::atomic<std::uint64_t> lastLossCount{0};
 
@@ -142,7 +143,8 @@ void Count(MidiInHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t p
         lastMessage = static_cast<std::uint32_t>(param1);
         lastMicros = param2;
         ++callbacks;
-    } else if (message == MIM_OVERRUN || message == MIM_PERIODS_MISSED) {
+    } else if (message == MIM_OVERRUN || message == MIM_OVERRUN_AT_LEAST || message == MIM_OVERRUN_REST
+               || message == MIM_PERIODS_MISSED) {
         lastLoss = message;
         lastLossCount = param1;
         lastMicros = param2;
@@ -309,6 +311,12 @@ TEST_F(SystemServiceTest, MessagesAndLossesReachTheCallbackOnlyWhileStarted)
     EXPECT_EQ(lastLoss, MIM_PERIODS_MISSED);
     EXPECT_EQ(lastLossCount, 3u);
     EXPECT_EQ(lastMicros, micros + 1);
+    Lose(Loss::MessagesAtLeast, 5);
+    EXPECT_EQ(lastLoss, MIM_OVERRUN_AT_LEAST);
+    EXPECT_EQ(lastLossCount, 5u);
+    Lose(Loss::MessagesRest, 6);
+    EXPECT_EQ(lastLoss, MIM_OVERRUN_REST);
+    EXPECT_EQ(lastLossCount, 6u);
     Lose(Loss::Messages, 4);
     EXPECT_EQ(lastLoss, MIM_OVERRUN);
     EXPECT_EQ(lastLossCount, 4u);

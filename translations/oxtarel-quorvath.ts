@@ -87,6 +87,12 @@
         <source>Bytes</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>at least %n message(s) lost here</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>HistogramChart</name>
@@ -661,6 +667,16 @@ Licence: GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>No input named &apos;%1&apos;, and none is listed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Input overrun: at least %1 messages lost, %n period(s) missed</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Input overrun: at least %1 messages lost</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

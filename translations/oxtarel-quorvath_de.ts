@@ -89,6 +89,13 @@
         <source>Bytes</source>
         <translation>Bytes</translation>
     </message>
+    <message numerus="yes">
+        <source>at least %n message(s) lost here</source>
+        <translation>
+            <numerusform>hier mindestens %n Nachricht verloren</numerusform>
+            <numerusform>hier mindestens %n Nachrichten verloren</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>HistogramChart</name>
@@ -674,6 +681,17 @@ Lizenz: GNU General Public License, Version 3 oder später.</translation>
     <message>
         <source>No input named &apos;%1&apos;, and none is listed.</source>
         <translation>Kein Eingang heißt „%1“, und keiner ist aufgeführt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Input overrun: at least %1 messages lost, %n period(s) missed</source>
+        <translation>
+            <numerusform>Überlauf: mindestens %1 Nachrichten verloren, %n Periode verpasst</numerusform>
+            <numerusform>Überlauf: mindestens %1 Nachrichten verloren, %n Perioden verpasst</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Input overrun: at least %1 messages lost</source>
+        <translation>Überlauf: mindestens %1 Nachrichten verloren</translation>
     </message>
 </context>
 <context>

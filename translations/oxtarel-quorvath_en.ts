@@ -17,6 +17,13 @@
             <numerusform>%n messages lost here</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>at least %n message(s) lost here</source>
+        <translation>
+            <numerusform>at least %n message lost here</numerusform>
+            <numerusform>at least %n messages lost here</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TfrmEventLog</name>
@@ -56,6 +63,13 @@
         <translation>
             <numerusform>Input late: %n period missed</numerusform>
             <numerusform>Input late: %n periods missed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Input overrun: at least %1 messages lost, %n period(s) missed</source>
+        <translation>
+            <numerusform>Input overrun: at least %1 messages lost, %n period missed</numerusform>
+            <numerusform>Input overrun: at least %1 messages lost, %n periods missed</numerusform>
         </translation>
     </message>
 </context>

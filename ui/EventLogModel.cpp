@@ -18,8 +18,14 @@ QString KeyText(int key) { return QStringLiteral("%1 (%2)").arg(QString::fromStd
 QString LossText(std::uint32_t mark)
 {
     const int count = static_cast<int>(LossMarkCount(mark));
-    return LossMarkKind(mark) == PeriodsMissedMark ? EventLogModel::tr("%n period(s) missed here", nullptr, count)
-                                                   : EventLogModel::tr("%n message(s) lost here", nullptr, count);
+    switch (LossMarkKind(mark)) {
+    case PeriodsMissedMark:
+        return EventLogModel::tr("%n period(s) missed here", nullptr, count);
+    case MessagesLostAtLeastMark:
+        return EventLogModel::tr("at least %n message(s) lost here", nullptr, count);
+    default:
+        return EventLogModel::tr("%n message(s) lost here", nullptr, count);
+    }
 }
 
 }  // namespace

@@ -262,17 +262,21 @@ void TfrmMain::ShowInputHealth()
 {
     const bool gone = MidiInHealth().sourceGone;
     const InputHealthShown now{gone, gone ? 0 : lossTally.messagesLost.load(std::memory_order_relaxed),
+                               !gone && lossTally.lowerBounds.load(std::memory_order_relaxed) != 0,
                                gone ? 0 : lossTally.periodsMissed.load(std::memory_order_relaxed)};
     if (now == healthShown)
         return;
     healthShown = now;
+    const int missed = static_cast<int>(now.missed);
     if (now.sourceGone)
         SetPanelText(1, tr("Device gone: waiting for it to return"));
     else if (now.lost != 0 && now.missed != 0)
-        SetPanelText(1, tr("Input overrun: %1 messages lost, %n period(s) missed", nullptr, static_cast<int>(now.missed))
+        SetPanelText(1, (now.lostAtLeast ? tr("Input overrun: at least %1 messages lost, %n period(s) missed", nullptr, missed)
+                                         : tr("Input overrun: %1 messages lost, %n period(s) missed", nullptr, missed))
                             .arg(now.lost));
     else if (now.lost != 0)
-        SetPanelText(1, tr("Input overrun: %1 messages lost").arg(now.lost));
+        SetPanelText(1, (now.lostAtLeast ? tr("Input overrun: at least %1 messages lost") : tr("Input overrun: %1 messages lost"))
+                            .arg(now.lost));
     else if (now.missed != 0)
         SetPanelText(1, tr("Input late: %n period(s) missed", nullptr, static_cast<int>(now.missed)));
     else

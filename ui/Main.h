@@ -123,6 +123,7 @@ private:
     struct InputHealthShown {
         bool sourceGone = false;
         std::uint32_t lost = 0;
+        bool lostAtLeast = false;  // lost is a lower bound
         std::uint32_t missed = 0;
         bool operator==(const InputHealthShown&) const = default;
     };

@@ -454,7 +454,7 @@ private slots:
         QTRY_COMPARE(header->sectionSize(EventLogModel::Kind), fitted(EventLogModel::Kind));
         int used = 0;
         for (int column = 0; column < EventLogModel::ColumnCount; ++column) {
-            if (column == EventLogModel::Flag)
+            if (column == EventLogModel::Flag || table.isColumnHidden(column))
                 continue;
             QCOMPARE(header->sectionSize(column), fitted(column));
             used += header->sectionSize(column);
@@ -483,6 +483,36 @@ private slots:
         QCOMPARE(Rows(window).rowCount(), 6);
         for (int row = 0; row < 6; ++row)
             QCOMPARE(Row(window, row).section(QLatin1Char('|'), 2, 5), QString::fromLatin1(messages[static_cast<std::size_t>(row)].second));
+    }
+
+    // Where the service told of input lost, a row says how much, among the events where it
+    // happened; a count it could give only as a lower bound says so, and the rest of it, once
+    // told, stands where it was told (nothing, when the lower bound was all).
+    void lossesStandWhereTheServiceToldThem()
+    {
+        TfrmEventLog* window = EventLog();
+        const std::uint64_t start = frmMain->EventLogSource().Log().StartMicros();
+        const auto Lose = [start](std::uint32_t kind, std::uint64_t count, std::uint64_t ms) {
+            MidiInProc(nullptr, kind, 0, count, start + ms * 1000);
+        };
+        Capture(NoteOn(0, 60, 100), 1);
+        Lose(platform::MIM_OVERRUN, 5, 2);
+        Lose(platform::MIM_OVERRUN, 1, 3);
+        Lose(platform::MIM_OVERRUN_AT_LEAST, 7, 4);
+        Capture(NoteOn(0, 61, 100), 5);
+        Lose(platform::MIM_OVERRUN_REST, 0, 6);
+        Lose(platform::MIM_OVERRUN_AT_LEAST, 1, 7);
+        Lose(platform::MIM_OVERRUN_REST, 2, 8);
+        Lose(platform::MIM_PERIODS_MISSED, 3, 9);
+        Tick();
+        QStringList flags;
+        for (int row = 0; row < Rows(window).rowCount(); ++row)
+            flags << Cell(window, row, EventLogModel::Time) + QLatin1Char(' ') + Cell(window, row, EventLogModel::Flag);
+        QCOMPARE(flags, (QStringList{QStringLiteral("0.0010 "), QStringLiteral("0.0020 5 messages lost here"),
+                                     QStringLiteral("0.0030 1 message lost here"),
+                                     QStringLiteral("0.0040 at least 7 messages lost here"), QStringLiteral("0.0050 "),
+                                     QStringLiteral("0.0070 at least 1 message lost here"),
+                                     QStringLiteral("0.0080 2 messages lost here"), QStringLiteral("0.0090 3 periods missed here")}));
     }
 
     // A full log loses its oldest rows and says how many; events a full ring could not keep are
@@ -889,19 +919,25 @@ private slots:
         Capture(NoteOn(0, 62, 20), 115);
         Tick();
         Capture(NoteOn(0, 64, 70), 200);
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("1"));
         QCOMPARE(keys->CrosstalkList().count(), 1);
+        EventLog();
         Find<QCheckBox>(window, "chkPause")->click();
         auto* clear = Find<QPushButton>(window, "btnClearLog");
         QVERIFY(clear);
         clear->click();
         QCOMPARE(Rows(window).rowCount(), 0);
         QCOMPARE(frmMain->EventLogSource().Log().Size(), std::size_t{0});
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::DoubleTriggers), QStringLiteral("0"));
         QCOMPARE(keys->CrosstalkList().count(), 0);
+        EventLog();
         Find<QCheckBox>(window, "chkPause")->click();
         Tick();
         QCOMPARE(Rows(window).rowCount(), 0);
+
+        Keys();
 
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::Hits), QStringLiteral("2"));
         QCOMPARE(KeyCell(keys, 64, KeyTableModel::Hits), QStringLiteral("1"));
@@ -913,9 +949,11 @@ private slots:
         frmData->close();
 
         // A strike soon after the clear: no gap and no double trigger from one the log no longer holds.
+        EventLog();
         Capture(NoteOn(0, 60, 90), 300);
         Tick();
         QCOMPARE(Row(window, 0), QStringLiteral("0.3000||1|Note On|C4 (60)|90|"));
+        Keys();
         QCOMPARE(KeyCell(keys, 60, KeyTableModel::Hits), QStringLiteral("3"));
     }
 

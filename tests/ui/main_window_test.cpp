@@ -329,6 +329,16 @@ private slots:
         QCOMPARE(Tick(false), Lost(7));
         fake.SendLoss(platform::MIM_PERIODS_MISSED, 3);
         QCOMPARE(Tick(false), QStringLiteral("Input overrun: 7 messages lost, 3 periods missed"));
+        // A count the service could give only as a lower bound makes the whole one, until the
+        // service tells the rest.
+        fake.SendLoss(platform::MIM_OVERRUN_AT_LEAST, 4);
+        QCOMPARE(Tick(false), QStringLiteral("Input overrun: at least 11 messages lost, 3 periods missed"));
+        fake.SendLoss(platform::MIM_OVERRUN, 1);
+        QCOMPARE(Tick(false), QStringLiteral("Input overrun: at least 12 messages lost, 3 periods missed"));
+        fake.SendLoss(platform::MIM_OVERRUN_REST, 2);
+        QCOMPARE(Tick(false), QStringLiteral("Input overrun: 14 messages lost, 3 periods missed"));
+        fake.SendLoss(platform::MIM_OVERRUN_AT_LEAST, 1);
+        QCOMPARE(Tick(false), QStringLiteral("Input overrun: at least 15 messages lost, 3 periods missed"));
 
         // Clear Data empties it and counts from there.
         MenuItem("mnuClearData")->trigger();
@@ -344,9 +354,14 @@ private slots:
         QCOMPARE(Tick(true), gone);
 
         // The running timer shows it too.
+        // The lower bound told before Clear Data went with it.
         fake.SetHealth({false});
         fake.SendLoss(platform::MIM_OVERRUN, 3);
         QTRY_COMPARE_WITH_TIMEOUT(frmMain->PanelText(1), Lost(3), 2000);
+        fake.SendLoss(platform::MIM_OVERRUN_AT_LEAST, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(frmMain->PanelText(1), QStringLiteral("Input overrun: at least 4 messages lost"), 2000);
+        fake.SendLoss(platform::MIM_OVERRUN_REST, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(frmMain->PanelText(1), Lost(4), 2000);
 
         // A close empties it; a re-open shows the losses since the last Clear Data, which the
         // counts on screen still hold.
@@ -355,7 +370,7 @@ private slots:
         QCOMPARE(frmMain->PanelText(1), QString());
         OpenInput(0);
         QCOMPARE(frmMain->PanelText(1), QString());
-        QCOMPARE(Tick(false), Lost(3));
+        QCOMPARE(Tick(false), Lost(4));
 
         // So does Exit.
         MenuItem("mnuExit")->trigger();

@@ -199,18 +199,19 @@ private slots:
     {
         QLocale::setDefault(German);
         fake.SetDevices({{"Keys"}});
-        frmMain->mnuVelocityHistogramClick();
-        frmMain->mnuKeyVelocitiesClick();
         OpenInput(0);
         std::vector<std::uint32_t> notes;
         for (int i = 0; i < 1000; ++i)
             notes.insert(notes.end(), {NoteOn(0, 60, 30), NoteOn(0, 60, 91)});
         Play(notes);
+        // Each on its tab: a view follows the tallies while in sight.
+        frmMain->mnuVelocityHistogramClick();
         TfrmHistogram* histogram = frmMain->HistogramWindow();
         QTRY_COMPARE(histogram->StatisticText("valCount"), QStringLiteral("2000"));
         QCOMPARE(histogram->StatisticText("valMean"), QStringLiteral("60,50"));
         QCOMPARE(histogram->StatisticText("valMedian"), QStringLiteral("60,50"));
         QCOMPARE(histogram->StatisticText("valStandardDeviation"), QStringLiteral("30,50"));
+        frmMain->mnuKeyVelocitiesClick();
         const QAbstractItemModel* keys = frmMain->KeysWindow()->KeyTable().model();
         QTRY_COMPARE(keys->index(60, KeyTableModel::Hits).data().toString(), QStringLiteral("2000"));
         QCOMPARE(keys->index(60, KeyTableModel::Mean).data().toString(), QStringLiteral("60,50"));
