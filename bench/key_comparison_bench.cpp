@@ -85,12 +85,13 @@ void BM_ScipyMannWhitneyU(benchmark::State& state)
             break;
         }
         // SciPy computed what ours does.
-        for (const KeyComparison& key : ours) {
+        const bool agree = std::all_of(ours.begin(), ours.end(), [&](const KeyComparison& key) {
             double p = 0;
-            if (!(fields >> p) || std::abs(p - key.p) > 1e-9) {
-                state.SkipWithError("SciPy's p differs from ours");
-                break;
-            }
+            return fields >> p && std::abs(p - key.p) <= 1e-9;
+        });
+        if (!agree) {
+            state.SkipWithError("SciPy's p differs from ours");
+            break;
         }
         state.SetIterationTime(seconds);
     }
